@@ -1,0 +1,22 @@
+// Hexadecimal text in both directions: the password field read as a number, and bytes written
+// as the two-digit texts the tool keeps its probe answers and replies in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvel {
+
+// Reads single-byte text as hexadecimal digits. Letters a-z count as upper case, one trailing
+// 'H' is dropped, only (length modulo 256) characters are looked at, and any character that is
+// not a digit makes the whole value 0. Digits beyond sixteen shift the oldest ones out.
+std::uint64_t HexToInt(std::string_view text);
+
+// The access password byte of a command frame: the low eight bits of HexToInt.
+std::uint8_t passwordByte(std::string_view text);
+
+// Two upper-case hexadecimal digits, "0A" for 10.
+std::string byteToHex(std::uint8_t byte);
+
+} // namespace tarvel

@@ -1,0 +1,18 @@
+// The reply reader: the receive handshake that follows every command frame, and the reply frame
+// it collects, kept as hexadecimal text with the DLE escapes undone.
+#pragma once
+
+#include <string>
+
+#include "link/byte_port.h"
+
+namespace tarvel {
+
+// Answers the register's ACK with EOT, waits (at most 50 reads) for its ENQ, answers ACK,
+// collects the frame from STX to the unescaped ETX (at most 100 reads), then reads the checksum,
+// answers ACK and reads the closing EOT. Returns the frame as two upper-case digits per byte,
+// from "02" to the ending "03"; empty when no ENQ or no STX came. A read that brings nothing
+// ends the frame: only bytes the register really sent are kept.
+std::string readReply(BytePort &port);
+
+} // namespace tarvel

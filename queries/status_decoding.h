@@ -1,0 +1,22 @@
+// Decoding of the reply to the status command: five lines for the status memo and the model
+// name for the window caption.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel {
+
+struct StatusReport {
+    std::vector<std::string> memoLines; // UTF-8
+    std::optional<std::string> caption; // UTF-8; nullopt leaves the caption as it is
+};
+
+// Reads the fields character by character from the reply text (two digits per frame byte,
+// STX first). A reply too short to hold the shift count gives the single line
+// "Нет данных от ФР" and no caption.
+StatusReport decodeStatus(std::string_view replyHex);
+
+} // namespace tarvel

@@ -1,0 +1,18 @@
+// The program's one Windows-1251 codec: the window converts between its Unicode widgets and the
+// single-byte texts of the register's world here and nowhere else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvel {
+
+// One byte per character; a surrogate pair is one character. A character that Windows-1251
+// cannot write becomes '?', never a control byte. U+0098 comes back as 0x98.
+std::string unicodeToCp1251(std::u16string_view text);
+
+// Every byte maps, 0x98 (left undefined by Windows-1251) to U+0098, so every byte value comes
+// back unchanged through unicodeToCp1251.
+std::u16string cp1251ToUnicode(std::string_view bytes);
+
+} // namespace tarvel

@@ -1,0 +1,31 @@
+// Opening and saving the sample receipt as a plain Windows-1251 text file: CR LF between lines
+// on saving, CR LF, CR or LF accepted on opening.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarvel {
+
+// A sample receipt is a few hundred bytes; anything bigger is not one.
+constexpr std::size_t kSampleFileLimit = 1024 * 1024;
+
+struct SampleFileResult {
+    bool ok;
+    std::string text;  // single-byte text, lines broken by "\n"
+    std::string error; // UTF-8, for the operator: names the file and the system's reason
+};
+
+// Reads the whole file, line breaks made "\n", every other byte as it is. Refuses folders,
+// pipes, devices and files over kSampleFileLimit; never blocks and never changes anything.
+SampleFileResult readSampleFile(const std::string &path);
+
+// Replaces the file with `text`, lines ended by CR LF, atomically: a failed save leaves the old
+// file whole. A symlink is written through; an existing file keeps its permission bits.
+SampleFileResult writeSampleFile(const std::string &path, std::string_view text);
+
+// Each CR LF, lone CR and lone LF becomes one "\n".
+std::string normalizeLineBreaks(std::string_view bytes);
+
+} // namespace tarvel

@@ -1,0 +1,293 @@
+// TCommPortDriver on POSIX termios. Every wait blocks in poll() with the time left, so a wait
+// for the register costs no processor time and a byte is taken the moment it is queued.
+#include "link/comm_port_driver.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tarvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<speed_t> termiosSpeed(std::uint32_t speed) {
+    switch (speed) {
+    case 50:
+        return B50;
+    case 75:
+        return B75;
+    case 110:
+        return B110;
+    case 134:
+        return B134;
+    case 150:
+        return B150;
+    case 200:
+        return B200;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 1800:
+        return B1800;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 500000:
+        return B500000;
+    case 576000:
+        return B576000;
+    case 921600:
+        return B921600;
+    case 1000000:
+        return B1000000;
+    case 1152000:
+        return B1152000;
+    case 1500000:
+        return B1500000;
+    case 2000000:
+        return B2000000;
+    case 2500000:
+        return B2500000;
+    case 3000000:
+        return B3000000;
+    case 3500000:
+        return B3500000;
+    case 4000000:
+        return B4000000;
+    default:
+        return std::nullopt; // 0 would hang the line up; others the line cannot take
+    }
+}
+
+// Milliseconds left until the deadline, rounded up so poll never wakes early.
+int millisecondsLeft(Clock::time_point deadline) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+std::string groupName(gid_t gid) {
+    if (const group *g = getgrgid(gid)) return g->gr_name;
+    return std::to_string(gid);
+}
+
+} // namespace
+
+TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
+
+TCommPortDriver::~TCommPortDriver() {
+    closeDevice();
+}
+
+void TCommPortDriver::setPortName(const std::string &name) {
+    if (!Connected()) portName_ = name;
+}
+
+void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
+    speed_ = speed;
+    if (Connected()) applyLineSettings();
+}
+
+void TCommPortDriver::setIdleDrainSwitch(std::function<void(bool)> onChange) {
+    drainSwitch_ = std::move(onChange);
+}
+
+bool TCommPortDriver::Connect() {
+    if (Connected()) return true;
+    failure_ = {};
+    auto fail = [this](PortOpenFailure::Kind kind, const std::string &device, int error) {
+        failure_.kind = kind;
+        failure_.device = device;
+        failure_.systemText = error ? std::strerror(error) : "";
+        return false;
+    };
+
+    ResolvedPort resolved = resolvePortName(portName_, names_);
+    if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
+    const std::string &path = resolved.path;
+
+    // Only terminals are opened: a regular file, folder or pipe is never opened, so it can be
+    // neither created nor written.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return fail(PortOpenFailure::Kind::NoSuchPort, path, errno);
+    if (!S_ISCHR(info.st_mode)) return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
+
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        if (error == EACCES || error == EPERM) {
+            failure_.ownerGroup = groupName(info.st_gid);
+            return fail(PortOpenFailure::Kind::PermissionDenied, path, error);
+        }
+        if (error == EBUSY) return fail(PortOpenFailure::Kind::Busy, path, error);
+        if (error == ENOENT || error == ENXIO || error == ENODEV)
+            return fail(PortOpenFailure::Kind::NoSuchPort, path, error);
+        return fail(PortOpenFailure::Kind::System, path, error);
+    }
+    if (!isatty(fd)) {
+        close(fd);
+        return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
+    }
+    // Held for this program alone: the lock holds against every other opener (root too),
+    // TIOCEXCL keeps other programs from even opening the device.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        close(fd);
+        return fail(PortOpenFailure::Kind::Busy, path, error);
+    }
+    ioctl(fd, TIOCEXCL);
+
+    fd_ = fd;
+    devicePath_ = path;
+    if (!applyLineSettings()) {
+        int error = errno;
+        closeDevice();
+        return fail(PortOpenFailure::Kind::BadSpeed, path, error);
+    }
+    if (drainSwitch_) drainSwitch_(true);
+    return true;
+}
+
+bool TCommPortDriver::applyLineSettings() {
+    std::optional<speed_t> speed = termiosSpeed(speed_);
+    if (!speed) {
+        errno = EINVAL;
+        return false;
+    }
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) return false;
+    cfmakeraw(&tio); // binary: every byte passes unchanged, 0x00 included
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // With O_NONBLOCK an empty queue then reads as EAGAIN, and 0 means the device hung up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, *speed) != 0 || cfsetospeed(&tio, *speed) != 0) return false;
+    if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    // DTR and RTS on; a pseudo-terminal has no modem lines and says ENOTTY, which is fine.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd_, TIOCMBIS, &lines);
+    // Whatever arrived before the port was opened, or before the speed changed, is lost.
+    tcflush(fd_, TCIOFLUSH);
+    return true;
+}
+
+void TCommPortDriver::closeDevice() {
+    if (fd_ < 0) return;
+    ioctl(fd_, TIOCNXCL);
+    close(fd_); // also releases the lock
+    fd_ = -1;
+    devicePath_.clear();
+    reading_ = false;
+    if (drainSwitch_) drainSwitch_(false);
+}
+
+void TCommPortDriver::Disconnect() {
+    closeDevice();
+}
+
+// The device went away (a USB adapter pulled out): close it, so every later read and send
+// fails at once instead of waiting, and the next connect opens it afresh.
+void TCommPortDriver::hangUp() {
+    closeDevice();
+}
+
+bool TCommPortDriver::SendByte(std::uint8_t byte) {
+    if (!Connected()) return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kOutputTimeoutMs);
+    for (;;) {
+        int queued = 0;
+        bool room = ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < kOutBufSize;
+        if (room) {
+            ssize_t n = write(fd_, &byte, 1);
+            if (n == 1) return true;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                hangUp();
+                return false;
+            }
+        }
+        int left = millisecondsLeft(deadline);
+        if (left == 0) return false;
+        // A full queue drains at the line speed; wait for room a millisecond at a time.
+        pollfd p{fd_, POLLOUT, 0};
+        int ready = poll(&p, 1, room ? left : 1);
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            hangUp();
+            return false;
+        }
+    }
+}
+
+bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
+    if (!Connected()) return false;
+    reading_ = true;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kInputTimeoutMs);
+    bool got = false;
+    for (;;) {
+        std::uint8_t value = 0;
+        ssize_t n = read(fd_, &value, 1);
+        if (n == 1) {
+            byte = value;
+            got = true;
+            break;
+        }
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            hangUp();
+            break;
+        }
+        int left = millisecondsLeft(deadline);
+        if (left == 0) break;
+        pollfd p{fd_, POLLIN, 0};
+        int ready = poll(&p, 1, left);
+        if (ready > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            hangUp();
+            break;
+        }
+    }
+    reading_ = false;
+    return got;
+}
+
+void TCommPortDriver::drainIdle() {
+    if (!Connected() || reading_) return;
+    // A bounded amount per tick, so a flood of bytes cannot hold the window.
+    std::uint8_t junk[4096];
+    for (int round = 0; round < 16; ++round) {
+        ssize_t n = read(fd_, junk, sizeof junk);
+        if (n > 0) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        hangUp();
+        return;
+    }
+}
+
+} // namespace tarvel

@@ -1,0 +1,36 @@
+// Turns the name in the port box ("COM3", a device path) into the device that is opened.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvel {
+
+struct PortNameContext {
+    // A folder whose entries are the only ports that exist (tests and the demo); empty: unused.
+    std::string portDir;
+    // The operator's own names, e.g. COM3 -> /dev/serial/by-id/usb-...
+    std::map<std::string, std::string> mapping;
+    // Roots of the device and sysfs trees, replaceable so the real-device order can be tested.
+    std::string devRoot = "/dev";
+    std::string sysRoot = "/sys";
+};
+
+struct ResolvedPort {
+    bool found = false;
+    std::string path; // the device to open, when found
+};
+
+// The context of this process: TARVEL_PORT_DIR from the environment, no mapping.
+PortNameContext portNameContextFromEnvironment();
+
+// Resolution order: a name with "/" is a path; then the port folder; then the mapping;
+// then COMn as the n-th real serial device of the machine.
+ResolvedPort resolvePortName(const std::string &name, const PortNameContext &context);
+
+// The machine's serial devices in COM order: built-in UARTs that have hardware behind them,
+// then USB and CDC adapters in the order of their /dev/serial/by-id names.
+std::vector<std::string> realSerialDevices(const PortNameContext &context);
+
+} // namespace tarvel

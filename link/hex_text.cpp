@@ -1,0 +1,48 @@
+// Hexadecimal text in both directions.
+#include "link/hex_text.h"
+
+#include <cstddef>
+
+namespace tarvel {
+
+namespace {
+
+// Only the Latin lower-case letters are raised; the password text may hold Cyrillic bytes,
+// which must stay as they are (and then count as invalid).
+char raiseLatin(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+std::uint64_t HexToInt(std::string_view text) {
+    std::size_t length = text.size();
+    if (length > 0 && raiseLatin(text[length - 1]) == 'H') --length;
+    // The character count is one byte wide: 256 digits look like none at all.
+    const std::size_t examined = length % 256;
+
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < examined; ++i) {
+        const char c = raiseLatin(text[i]);
+        value <<= 4;
+        if (c >= '0' && c <= '9') {
+            value += static_cast<std::uint64_t>(c - '0');
+        } else if (c >= 'A' && c <= 'F') {
+            value += static_cast<std::uint64_t>(c - 'A' + 10);
+        } else {
+            return 0;
+        }
+    }
+    return value;
+}
+
+std::uint8_t passwordByte(std::string_view text) {
+    return static_cast<std::uint8_t>(HexToInt(text) & 0xFF);
+}
+
+std::string byteToHex(std::uint8_t byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[byte >> 4], digits[byte & 0x0F]};
+}
+
+} // namespace tarvel

@@ -9,7 +9,7 @@ namespace tarvel {
 namespace {
 
 // The code's second digit is the mode, its first the sub-mode. "Х-отчеты" begins with the
-// Cyrillic Ха, "Z-отчеты" with the Latin Z, as the register's documentation writes them.
+// Cyrillic Ха but "Z-отчеты" with the Latin Z: the operator has always read them so.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kModes{{
     {"00", "ФР в режиме \"Выбор\""},
     {"01", "Регистрация.Ожидание команды"},
@@ -60,8 +60,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kModes{{
 std::string modeCode(std::string_view replyHex) {
     if (replyHex.size() < 6) return {};
     const std::string_view code = replyHex.substr(4, 2);
-    // A code byte 0x10 is taken as the register's escape, the real code following it; only
-    // one such step is made.
+    // When byte 2 reads 0x10 the mode stands in the byte after it; only one such byte is
+    // passed over.
     if (code != "10") return std::string(code);
     if (replyHex.size() < 8) return {};
     return std::string(replyHex.substr(6, 2));

@@ -86,6 +86,10 @@ const FrameCase kFrameCases[] = {
     {"FiscalSignAlone", &kFiscalSign, u"^", {0x4C, 0x5E, 0x03}, 0x11},
 };
 
+void PrintTo(const FrameCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class PrintingLineFrames : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(PrintingLineFrames, BytesForEveryPassword) {

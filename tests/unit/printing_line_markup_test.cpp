@@ -14,6 +14,10 @@ struct MarkupCase {
     std::string text;
 };
 
+void PrintTo(const MarkupCase &c, std::ostream *out) {
+    *out << ::testing::PrintToString(c.line);
+}
+
 class PrintingLineMarkup : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(PrintingLineMarkup, StyleAndText) {

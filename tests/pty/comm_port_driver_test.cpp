@@ -140,7 +140,8 @@ TEST_F(OpenPort, SpeedChangeWhileOpenTakesEffectAndEmptiesTheQueue) {
     ASSERT_TRUE(pty.waitQueuedForSlave(1));
     std::uint8_t b = 0;
     port.setBaudRateValue(4800);
-    EXPECT_EQ(cfgetospeed(&pty.slaveSettings()), B4800);
+    termios tio = pty.slaveSettings();
+    EXPECT_EQ(cfgetospeed(&tio), B4800);
     EXPECT_FALSE(port.ReadByte(b));
 }
 

@@ -1,0 +1,20 @@
+// The real message boxes and file dialogs.
+#include "app/operator_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+void QtDialogs::message(QWidget *parent, const QString &caption, const QString &text, Icon icon) {
+    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption,
+                    text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogs::runFileDialog(QFileDialog &dialog) {
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+}
+
+QString QtDialogs::chosenFile(QFileDialog &dialog) {
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}

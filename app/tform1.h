@@ -1,0 +1,105 @@
+// The main window: three tabs (connect, status, printing), the status bar and the sample-receipt
+// menu. Its handlers read the controls, run one exchange through the protocol code and put the
+// results back into the controls.
+#pragma once
+
+#include "link/comm_port_driver.h"
+#include "link/command_frame.h"
+#include "printing/line_frames.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "app/operator_dialogs.h"
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QAction;
+
+// The title of the application: the task bar's text and the caption of its message boxes.
+extern const QString kApplicationTitle;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(std::unique_ptr<OperatorDialogs> dialogs = nullptr,
+                    QWidget *parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1 &) = delete;
+    TForm1 &operator=(const TForm1 &) = delete;
+
+    // Controls under their designer names, for the handlers and for tests.
+    QTabWidget *PageControl1;
+    QWidget *TabSheet3, *TabSheet4, *TabSheet11;
+    QLabel *Label42, *Label43, *Label34;
+    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit *Edit33;
+    QPushButton *Button4, *Button12, *Button15, *Button2, *Button48;
+    QPlainTextEdit *Memo1, *Memo2;
+    QLabel *StatusPanel0, *StatusPanel1; // the two panels of StatusBar1
+    QMenu *N1;
+    QAction *N2, *N3;
+    QFileDialog *OpenDialog1, *SaveDialog1;
+
+    tarvel::TCommPortDriver CommPortDriver1;
+    std::string ProbeAnswer;
+    std::string ReplyHex;
+    tarvel::CommandBuffer CommandBuffer {};
+    tarvel::PrintBuffer PrintBuffer {};
+
+    // Connect and port search.
+    void Button4Click();
+    void Button12Click();
+    // Status and mode queries.
+    void Zapros_sostoyanie();
+    void Button15Click();
+    void Button2Click();
+    // Printing and the sample file.
+    void Button48Click();
+    void N2Click();
+    void N3Click();
+    void ComboBox1Change();
+
+    // The steps every exchange is made of.
+    void Zapros();
+    void Otwet();
+    void Oshibka();
+    std::uint64_t HexToInt(const QString &text) const;
+    void Obnul();
+    std::uint8_t Shet_ks() const;
+    void Print_srift_prostoj(const std::string &line);
+    void Print_srift_gyrny(const std::string &line);
+    void Print_srift_dwojnoj(const std::string &line);
+    void Print_kkm_s_fp(const std::string &line);
+
+    // The memo's lines as it shows them: a wrapped line counts as its display lines.
+    QStringList memo2DisplayLines();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildConnectTab();
+    void buildStatusTab();
+    void buildPrintTab();
+    void buildMenuAndDialogs();
+    void FormShow();
+    void FormClose();
+    void runShortCommand(std::uint8_t command);
+    std::uint8_t passwordByte() const;
+    void sendFrame(const std::vector<std::uint8_t> &frame);
+    void connectPort();
+    void errorMessage(const QString &text);
+
+    std::unique_ptr<OperatorDialogs> dialogs_;
+    QTimer *idleDrain_;
+    bool shown_ = false;
+};

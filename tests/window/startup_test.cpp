@@ -1,0 +1,183 @@
+// The window as it starts and closes: controls, texts, tab order, and the remembered settings.
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <fstream>
+
+using tarvel::testing::WindowTest;
+
+namespace {
+
+QStringList items(QComboBox *box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+TEST_F(WindowTest, StartsWithTheCaptionTabsControlsAndTextsOfTheDesign) {
+    TForm1 &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vemo-03  ПЕЧАТЬ v2"));
+    EXPECT_EQ(w.PageControl1->count(), 3);
+    EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("Подключение ФР"));
+    EXPECT_EQ(w.PageControl1->tabText(1), QStringLiteral("Запрос состояния"));
+    EXPECT_EQ(w.PageControl1->tabText(2), QStringLiteral("Печать"));
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(w.PageControl1->size(), QSize(597, 431));
+    EXPECT_EQ(w.statusBar()->height(), 19);
+    EXPECT_EQ(w.StatusPanel0->width(), 100);
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+
+    EXPECT_EQ(w.Label42->text(), QStringLiteral("СОМ порт"));
+    EXPECT_EQ(w.Label43->text(), QStringLiteral("Скорость"));
+    EXPECT_EQ(w.Label34->text(), QStringLiteral("Пароль (00-30h)"));
+    EXPECT_EQ(items(w.ComboBox1), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
+                                               "COM7", "COM8", "COM9"}));
+    EXPECT_EQ(items(w.ComboBox2),
+              QStringList({"2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
+    EXPECT_EQ(w.ComboBox2->currentText(), "115200");
+    EXPECT_EQ(w.Edit33->text(), "30");
+    EXPECT_EQ(w.Button4->text(), QStringLiteral("Подключить ФР"));
+    EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
+    EXPECT_EQ(w.Button15->text(), QStringLiteral("Состояние ФР"));
+    EXPECT_EQ(w.Button2->text(), QStringLiteral("Запрос кода состояния"));
+    EXPECT_EQ(w.Button48->text(), QStringLiteral("Печать"));
+    EXPECT_EQ(w.ComboBox1->geometry(), QRect(144, 112, 140, 21));
+    EXPECT_EQ(w.Button4->geometry(), QRect(336, 112, 129, 25));
+    EXPECT_EQ(w.Memo1->geometry(), QRect(24, 24, 313, 353));
+    EXPECT_EQ(w.Memo2->geometry(), QRect(24, 24, 305, 353));
+    EXPECT_EQ(w.Button48->geometry(), QRect(408, 184, 105, 25));
+
+    EXPECT_EQ(w.N1->title(), QStringLiteral("Образец чека"));
+    EXPECT_EQ(w.N2->text(), QStringLiteral("Открыть"));
+    EXPECT_EQ(w.N3->text(), QStringLiteral("Сохранить"));
+    EXPECT_TRUE(panel0().isEmpty());
+    EXPECT_TRUE(panel1().isEmpty());
+    EXPECT_EQ(w.Memo1->document()->blockCount(), 4);
+    EXPECT_EQ(w.Memo1->toPlainText().trimmed(), "");
+}
+
+TEST_F(WindowTest, TheTabKeyWalksEachPageInTheDesignsOrder) {
+    TForm1 &w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The control that has the focus; a combo box's line edit stands for the combo box.
+    auto focused = [] {
+        QWidget *f = QApplication::focusWidget();
+        if (f && qobject_cast<QComboBox *>(f->parentWidget())) f = f->parentWidget();
+        return f;
+    };
+    auto walk = [&](int page, QWidget *first, std::vector<QWidget *> order) {
+        w.PageControl1->setCurrentIndex(page);
+        first->setFocus(Qt::TabFocusReason);
+        for (QWidget *expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(focused(), expected) << expected->objectName().toStdString();
+        }
+    };
+    walk(0, w.ComboBox1, {w.ComboBox2, w.Button4, w.Button12, w.Edit33});
+    walk(1, w.Button2, {w.Memo1});
+    walk(2, w.Button48, {w.Memo2});
+}
+
+TEST_F(WindowTest, ThirtyTwoCharacterReceiptLinesFitOneDisplayLine) {
+    TForm1 &w = open();
+    w.PageControl1->setCurrentIndex(2);
+    QStringList lines = w.memo2DisplayLines();
+    ASSERT_EQ(lines.size(), 20);
+    EXPECT_EQ(lines[1], QString(32, '~'));
+    EXPECT_EQ(lines[7], QStringLiteral("^ККМ С [ФП]             1234567^"));
+}
+
+TEST_F(WindowTest, FirstStartKeepsTheDefaultsAndLeavesAnEmptyStoreBehind) {
+    TForm1 &w = open();
+    EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
+    EXPECT_EQ(w.ComboBox2->currentText(), "115200");
+    ASSERT_TRUE(std::filesystem::exists(settingsFile()));
+    EXPECT_EQ(std::filesystem::file_size(settingsFile()), 0u);
+    closeWindow();
+    QSettings stored(QString::fromStdString(settingsFile()), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Port/prt").toString(), "COM1");
+    EXPECT_EQ(stored.value("Skor/skt").toString(), "115200");
+}
+
+TEST_F(WindowTest, PortAndSpeedComeBackAsTheyWereLeftEvenWhenEmptyOrInvalid) {
+    struct Case {
+        QString port, speed;
+    };
+    for (const Case &c : {Case{"COM7", "9600"}, Case{"", ""}, Case{"/dev/ttyUSB3", "abc"}}) {
+        TForm1 &w = open();
+        w.ComboBox1->setEditText(c.port);
+        w.ComboBox2->setEditText(c.speed);
+        closeWindow();
+        TForm1 &again = open();
+        EXPECT_EQ(again.ComboBox1->currentText(), c.port);
+        EXPECT_EQ(again.ComboBox2->currentText(), c.speed);
+        closeWindow();
+    }
+}
+
+TEST_F(WindowTest, AMissingValueKeepsItsDefaultWhileThePresentOneIsRestored) {
+    std::filesystem::create_directories(configDir);
+    std::ofstream(settingsFile()) << "[Skor]\nskt=4800\n";
+    TForm1 &w = open();
+    EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
+    EXPECT_EQ(w.ComboBox2->currentText(), "4800");
+}
+
+TEST_F(WindowTest, AnUnwritableStoreIsReportedAndTheWindowStillCloses) {
+    // A settings folder under a regular file cannot be created, not even by root.
+    std::ofstream(root / "blocker") << "x";
+    setenv("XDG_CONFIG_HOME", (root / "blocker" / "config").c_str(), 1);
+    TForm1 &w = open();
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Tarvel Print");
+    EXPECT_EQ(messages[0].icon, OperatorDialogs::Icon::Error);
+    EXPECT_TRUE(messages[0].text.contains("Print_Tarvel.conf")) << messages[0].text.toStdString();
+}
+
+TEST_F(WindowTest, EditingThePortBoxShowsItInPanelZeroAndEmptiesPanelOne) {
+    TForm1 &w = open();
+    w.StatusPanel1->setText("ФР готов к работе.Скорость - 9600");
+    w.ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(w.ComboBox1->lineEdit(), "COM5");
+    EXPECT_EQ(panel0(), "COM5");
+    EXPECT_EQ(panel1(), "");
+    w.StatusPanel1->setText("x");
+    w.ComboBox1->activated(2); // the operator picks an item from the list
+    EXPECT_EQ(panel1(), "");
+
+    // Changing the speed box, or setting the port box from the program, changes no panel.
+    w.StatusPanel0->setText("kept");
+    w.StatusPanel1->setText("kept too");
+    QTest::keyClicks(w.ComboBox2->lineEdit(), "0");
+    w.ComboBox1->setCurrentIndex(4);
+    w.ComboBox1->setEditText("COM8");
+    EXPECT_EQ(panel0(), "kept");
+    EXPECT_EQ(panel1(), "kept too");
+}
+
+TEST_F(WindowTest, EveryTextTheOperatorReadsIsAnAccessibleWidget) {
+    TForm1 &w = open();
+    EXPECT_EQ(w.ComboBox1->accessibleName(), QStringLiteral("СОМ порт"));
+    EXPECT_EQ(w.ComboBox2->accessibleName(), QStringLiteral("Скорость"));
+    EXPECT_EQ(w.Edit33->accessibleName(), QStringLiteral("Пароль (00-30h)"));
+    EXPECT_EQ(w.Label42->buddy(), w.ComboBox1);
+    EXPECT_FALSE(w.Memo1->accessibleName().isEmpty());
+    EXPECT_FALSE(w.Memo2->accessibleName().isEmpty());
+    EXPECT_EQ(w.StatusPanel0->parentWidget(), w.statusBar());
+    EXPECT_EQ(w.StatusPanel1->parentWidget(), w.statusBar());
+}
+
+} // namespace

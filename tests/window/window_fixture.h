@@ -1,0 +1,100 @@
+// The real main window under the offscreen platform, with its own settings folder and port
+// folder, and a recorder in place of the modal message boxes and file dialogs.
+#pragma once
+
+#include "app/operator_dialogs.h"
+#include "app/tform1.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+namespace tarvel::testing {
+
+struct ShownMessage {
+    QString caption;
+    QString text;
+    OperatorDialogs::Icon icon;
+};
+
+// Records every message box; answers the file dialogs from a queue (empty name: cancel).
+class RecordingDialogs : public OperatorDialogs {
+public:
+    std::vector<ShownMessage> *messages;
+    std::deque<QString> *fileAnswers;
+    std::vector<QString> *dialogNamesShown;
+
+    void message(QWidget *, const QString &caption, const QString &text, Icon icon) override {
+        messages->push_back({caption, text, icon});
+    }
+    bool runFileDialog(QFileDialog &dialog) override {
+        QStringList shown = dialog.selectedFiles();
+        dialogNamesShown->push_back(shown.isEmpty() ? QString() : shown.first());
+        if (fileAnswers->empty()) return false;
+        last_ = fileAnswers->front();
+        fileAnswers->pop_front();
+        return !last_.isEmpty();
+    }
+    QString chosenFile(QFileDialog &) override { return last_; }
+
+private:
+    QString last_;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tarvel-window-XXXXXX";
+        root = mkdtemp(tmpl);
+        configDir = root / "config";
+        portDir = root / "ports";
+        std::filesystem::create_directories(portDir);
+        setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+        setenv("TARVEL_PORT_DIR", portDir.c_str(), 1);
+    }
+    void TearDown() override {
+        if (window) {
+            window->close();
+            window.reset();
+        }
+        std::filesystem::remove_all(root);
+    }
+
+    std::filesystem::path settingsFile() const { return configDir / "Print_Tarvel.conf"; }
+
+    TForm1 &open() {
+        auto dialogs = std::make_unique<RecordingDialogs>();
+        dialogs->messages = &messages;
+        dialogs->fileAnswers = &fileAnswers;
+        dialogs->dialogNamesShown = &dialogNamesShown;
+        window = std::make_unique<TForm1>(std::move(dialogs));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    void closeWindow() {
+        window->close();
+        window.reset();
+    }
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QString panel0() const { return window->StatusPanel0->text(); }
+    QString panel1() const { return window->StatusPanel1->text(); }
+    QString memo1() const { return window->Memo1->toPlainText(); }
+
+    std::filesystem::path root, configDir, portDir;
+    std::unique_ptr<TForm1> window;
+    std::vector<ShownMessage> messages;
+    std::deque<QString> fileAnswers;
+    std::vector<QString> dialogNamesShown;
+};
+
+} // namespace tarvel::testing

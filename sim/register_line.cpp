@@ -114,19 +114,24 @@ bool RegisterLine::waitUntil(Deadline when) {
 
 bool RegisterLine::writeOne(std::uint8_t byte) {
     Deadline giveUp = Clock::now() + sendStallLimit;
+    bool traced = false;
     for (;;) {
         if (stopRequested()) return false;
-        ssize_t n = write(pty_.master(), &byte, 1);
-        if (n == 1) {
-            trace_.sent(byte);
-            return true;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-        // The tool's side is full: wait for room, watching for a stop.
-        if (Clock::now() >= giveUp) return false;
         pollfd fds[2] = {{pty_.master(), POLLOUT, 0}, {signalEventFd(), POLLIN, 0}};
         poll(fds, 2, msUntil(giveUp));
         if (fds[1].revents & POLLIN) drainSignalEvents();
+        if (fds[0].revents & POLLOUT) {
+            // Traced before the write, so the trace holds the byte by the time the tool has it.
+            if (!traced) trace_.sent(byte);
+            traced = true;
+            ssize_t n = write(pty_.master(), &byte, 1);
+            if (n == 1) return true;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            return false;
+        }
+        // No room on the tool's side: wait for it, but not for ever.
+        if (Clock::now() >= giveUp) return false;
     }
 }
 

@@ -1,0 +1,86 @@
+// The simulator as a process: publishing and withdrawing its port, sharing a folder, idling
+// without using the processor, refusing bad options.
+#include "sim/tool_side.h"
+#include "support/sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tarvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// User plus system time the process has used, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+TEST(SimProcessLife, PublishesALinkToTheTerminalAndRemovesItOnStop) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SimProcess sim;
+        ASSERT_TRUE(fs::is_symlink(sim.portPath()));
+        EXPECT_EQ(fs::read_symlink(sim.portPath()).string().rfind("/dev/pts/", 0), 0u);
+        // Only the port is in the folder: no temporary link is left behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(sim.portDir()), fs::directory_iterator()),
+                  1);
+        sim.sendSignal(signal);
+        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(sim.portPath())));
+    }
+}
+
+TEST(SimProcessLife, SeveralSimulatorsShareOneFolder) {
+    SimProcess first({"--name", "COM1"});
+    SimProcess second({"--name", "COM2", "--probe", "nak"}, first.portDir());
+    ToolSide one(first.portPath());
+    ToolSide two(second.portPath());
+    one.send(ENQ);
+    two.send(ENQ);
+    EXPECT_EQ(one.read(1), Bytes{ACK});
+    EXPECT_EQ(two.read(1), Bytes{NAK});
+    EXPECT_EQ(second.stop(), 0);
+    EXPECT_TRUE(fs::is_symlink(first.portPath()));
+}
+
+TEST(SimProcessLife, IdlesWithoutUsingTheProcessor) {
+    SimProcess sim;
+    {
+        // The tool opens and closes the port; then nobody but the register holds the terminal.
+        ToolSide tool(sim.portPath());
+        tool.send(ENQ);
+        ASSERT_EQ(tool.read(1), Bytes{ACK});
+    }
+    long before = cpuTicks(sim.pid());
+    poll(nullptr, 0, 1000); // measuring idle time: nothing to wait for
+    EXPECT_LE(cpuTicks(sim.pid()) - before, 5);
+}
+
+TEST(SimProcessLife, RefusesBadOptions) {
+    for (std::vector<std::string> options : {std::vector<std::string>{"--fault", "nonsense"},
+                                             {"--fault", "frame-answer=1"},
+                                             {"--speed", "12345"},
+                                             {"--serial", "123"},
+                                             {"--probe-at", "0=nak"},
+                                             {"--bogus", "1"}})
+        EXPECT_THROW(SimProcess{options}, std::runtime_error) << options[0] << " " << options[1];
+}
+
+} // namespace
+} // namespace tarvel::testing

@@ -1,0 +1,134 @@
+// The status and mode queries through the real window against tarvel-sim.
+#include "support/sim_process.h"
+#include "window_fixture.h"
+
+#include <QLineEdit>
+
+using tarvel::testing::SimProcess;
+using tarvel::testing::WindowTest;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class QueryTest : public WindowTest {
+protected:
+    // Starts a register on COM1 and connects to it (which runs one status query).
+    TForm1 &connectTo(std::vector<std::string> options) {
+        options.insert(options.end(), {"--name", "COM1"});
+        register_ = std::make_unique<SimProcess>(std::move(options), portDir.string());
+        TForm1 &w = open();
+        click(w.Button4);
+        return w;
+    }
+    // The bytes the tool sent from the `probe`-th ENQ on (probes counted from 1).
+    Bytes sentFromProbe(int probe) {
+        Bytes got = register_->bytesReceived();
+        int seen = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (got[i] == 0x05 && ++seen == probe) return Bytes(got.begin() + i, got.end());
+        return {};
+    }
+    std::unique_ptr<SimProcess> register_;
+};
+
+TEST_F(QueryTest, StatusShowsFiveLinesAndNamesTheModelEvenWhenBytesNeedEscapes) {
+    TForm1 &w = connectTo({"--serial", "00100345", "--date", "250310", "--time", "0903",
+                           "--model", "0E", "--mode", "03", "--shifts", "1003"});
+    w.Memo1->setPlainText("old text");
+    click(w.Button15);
+    EXPECT_EQ(memo1(), QStringLiteral("Режим ФР -03\n"
+                                      "Дата  10.03.25\n"
+                                      "Время  09-03\n"
+                                      "Зав.номер  00100345\n"
+                                      "Количество смен -  1003"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-А1"));
+    EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+}
+
+TEST_F(QueryTest, AModelOutsideTheTableLeavesTheCaptionAsTheLastQuerySetIt) {
+    SimProcess other({"--name", "COM2", "--model", "19"}, portDir.string());
+    TForm1 &w = connectTo({"--model", "0F"});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-А2"));
+    w.ComboBox1->setEditText("COM2");
+    click(w.Button4);
+    EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-А2"));
+}
+
+TEST_F(QueryTest, ModeIsShownInWordsWithTheSecondByteReadAsTheResultCode) {
+    struct Case {
+        std::string reply;
+        QString line, panel;
+    };
+    const Case cases[] = {
+        {"01", QStringLiteral("Регистрация.Ожидание команды"), QStringLiteral("01-Ошибка")},
+        {"00", QStringLiteral("ФР в режиме \"Выбор\""), QStringLiteral("00-Ошибок нет")},
+        {"1004", QStringLiteral("Программирование.Ожидание команды"), QStringLiteral("10-Ошибка")},
+        {"1010", QString(), QStringLiteral("10-Ошибка")},
+        {"16", QString(), QStringLiteral("16-Ошибка")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        TForm1 &w = connectTo({"--mode-reply", c.reply});
+        click(w.Button2);
+        EXPECT_EQ(memo1(), c.line);
+        EXPECT_EQ(panel1(), c.panel);
+        closeWindow();
+        register_.reset();
+    }
+}
+
+TEST_F(QueryTest, ABusyRegisterGetsOnlyTheProbeAndTheWindowKeepsItsTexts) {
+    // Probes 1 and 2 belong to the connect; the third is the status query's, the fourth the mode's.
+    TForm1 &w = connectTo({"--probe-at", "3=nak", "--probe-at", "4=nak", "--model", "1B"});
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-Б2"));
+    w.StatusPanel1->setText("unchanged");
+    w.Memo1->setPlainText("old text");
+    click(w.Button15);
+    EXPECT_EQ(w.ProbeAnswer, "15");
+    EXPECT_EQ(memo1(), "");
+    EXPECT_EQ(panel1(), "unchanged");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-Б2"));
+    click(w.Button2);
+    EXPECT_EQ(memo1(), "");
+    ASSERT_TRUE(SimProcess::waitUntil([&] { return register_->bytesSent().size() >= 1; }));
+    EXPECT_EQ(sentFromProbe(3), (Bytes{0x05, 0x05}));
+}
+
+TEST_F(QueryTest, ARegisterSilentAfterTheFrameGivesNoAnswerAndNoData) {
+    TForm1 &w = connectTo({"--fault", "silent-after-frame@2"});
+    ASSERT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+    auto start = std::chrono::steady_clock::now();
+    click(w.Button15);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(panel1(), QStringLiteral("Нет ответа от ФР-Ошибка"));
+    EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
+    EXPECT_LT(seconds, 51 * 0.2 + 3); // 51 unanswered reads, and no more
+    click(w.Button15); // the next exchange works
+    EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+}
+
+TEST_F(QueryTest, ThePasswordIsReadAsHexadecimalForEveryFrame) {
+    TForm1 &w = connectTo({"--password", "1F"});
+    EXPECT_EQ(panel1(), QStringLiteral("8C-Неверный пароль.Измените пароль на закладке НАСТРОЙКА"));
+    EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
+    int probe = 3;
+    for (const QString &typed : {QStringLiteral("1f"), QStringLiteral("1Fh"),
+                                 QStringLiteral("001F")}) {
+        SCOPED_TRACE(typed.toStdString());
+        w.Edit33->setText(typed);
+        click(w.Button15);
+        EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+        ASSERT_TRUE(SimProcess::waitUntil([&] { return sentFromProbe(probe).size() >= 7; }));
+        Bytes sent = sentFromProbe(probe);
+        EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 7),
+                  (Bytes{0x05, 0x02, 0x00, 0x1F, 0x3F, 0x03, 0x1F ^ 0x3C}));
+        ++probe;
+    }
+    w.Edit33->setText("1Fhh");
+    click(w.Button15);
+    EXPECT_TRUE(panel1().startsWith("8C-"));
+}
+
+} // namespace

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -485,27 +484,23 @@ void TForm1::Print_kkm_s_fp(const std::string &line) {
 QStringList TForm1::memo2DisplayLines() {
     QTextDocument *document = Memo2->document();
     if (document->isEmpty()) return {};
-    // The memo wraps at its own width; make sure it knows that width even when its tab has
-    // never been shown.
-    if (Memo2->testAttribute(Qt::WA_PendingResizeEvent)) {
-        QResizeEvent resize(Memo2->size(), QSize());
-        QCoreApplication::sendEvent(Memo2, &resize);
-    }
-    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout());
+    // Each text line is broken the way the memo breaks it for display: the document's font and
+    // text option over the viewport's width less the margins. Laid out here rather than taken
+    // from the memo, whose own layout waits until its tab is shown.
+    const qreal width = Memo2->viewport()->width() - 2 * document->documentMargin();
     QStringList lines;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (layout) layout->ensureBlockLayout(block);
         const QString text = block.text();
-        QTextLayout *blockLayout = block.layout();
-        if (!blockLayout || blockLayout->lineCount() == 0) {
-            lines << text;
-            continue;
-        }
-        for (int i = 0; i < blockLayout->lineCount(); ++i) {
-            QTextLine line = blockLayout->lineAt(i);
-            QString piece = text.mid(line.textStart(), line.textLength());
-            piece.remove(QChar::LineSeparator);
-            lines << piece;
+        QTextLayout layout(text, document->defaultFont());
+        layout.setTextOption(document->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        if (layout.lineCount() == 0) lines << text;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
         }
     }
     // The empty line after a line break at the very end is not a line of the text.

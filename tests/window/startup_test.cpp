@@ -91,8 +91,13 @@ TEST_F(WindowTest, TheTabKeyWalksEachPageInTheDesignsOrder) {
 
 TEST_F(WindowTest, ThirtyTwoCharacterReceiptLinesFitOneDisplayLine) {
     TForm1 &w = open();
-    w.PageControl1->setCurrentIndex(2);
+    // Counted while the print tab has never been shown, as the menu or a screen reader may.
+    w.Memo2->setPlainText(w.Memo2->toPlainText() + QString(80, 'W'));
     QStringList lines = w.memo2DisplayLines();
+    ASSERT_GE(lines.size(), 22);
+    EXPECT_EQ(lines.mid(20).join(""), QString(80, 'W'));
+    w.Memo2->setPlainText(w.Memo2->toPlainText().left(w.Memo2->toPlainText().size() - 80));
+    lines = w.memo2DisplayLines();
     ASSERT_EQ(lines.size(), 20);
     EXPECT_EQ(lines[1], QString(32, '~'));
     EXPECT_EQ(lines[7], QStringLiteral("^ККМ С [ФП]             1234567^"));

@@ -49,6 +49,10 @@ int serve(const sim::SimOptions &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 1 || std::string(argv[1]) == "--help") {
+        std::fputs(sim::usageText, stdout);
+        return argc == 1 ? 2 : 0;
+    }
     sim::SimOptions options;
     try {
         options = sim::parseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -9,12 +9,30 @@
 namespace sim {
 
 const char *const usageText =
-    "usage: tarvel-sim --port-dir DIR --name NAME [--speed BPS] [--tape FILE] [--trace FILE]\n"
-    "                  [--ready-fd N] [--probe ack|nak|silent|XX] [--probe-at N=ANSWER]...\n"
-    "                  [--password XX] [--status-result XX] [--date YYMMDD] [--time HHMM]\n"
-    "                  [--serial XXXXXXXX] [--model XX] [--mode XX] [--shifts XXXX]\n"
-    "                  [--mode-reply HEX] [--print-result XX] [--print-result-at N=XX]...\n"
-    "                  [--fault NAME[=ARG][@N]]... [--pace] [--flood-on-usr1 COUNT]\n";
+    "usage: tarvel-sim --port-dir DIR --name NAME [options]\n"
+    "Plays a fiscal register on a pseudo-terminal published as DIR/NAME.\n"
+    "\n"
+    "  --speed BPS              line speed the register answers at (115200)\n"
+    "  --tape FILE              append printed lines here (default: stdout)\n"
+    "  --trace FILE             one line per byte: seconds, RX or TX, hex byte\n"
+    "  --ready-fd N             write \"ready\" to descriptor N once the port exists\n"
+    "  --probe ack|nak|silent|XX    answer to ENQ (ack)\n"
+    "  --probe-at N=ANSWER      answer to the N-th probe only (repeatable)\n"
+    "  --password XX            answer other passwords with result 8C (any accepted)\n"
+    "status reply (0x3F):\n"
+    "  --status-result XX (00) --date YYMMDD (241231) --time HHMM (2359)\n"
+    "  --serial XXXXXXXX (00012345) --model XX (1B) --mode XX (01) --shifts XXXX (0042)\n"
+    "mode reply (0x45):\n"
+    "  --mode-reply HEX         bytes after the echo (01)\n"
+    "line print (0x4C, 0x87):\n"
+    "  --print-result XX        result code of every printed line (00)\n"
+    "  --print-result-at N=XX   result code of the N-th printed line (repeatable)\n"
+    "other commands are answered with result 66.\n"
+    "faults, for every good frame or with @N for the N-th only (repeatable):\n"
+    "  --fault silent-after-frame | frame-answer=XX | no-enq | enq-delay=MS |\n"
+    "          silent-after-enq | garbage=HEX | cut-reply=K | no-etx | flood=COUNT | hangup\n"
+    "  --pace                   send each byte at the line speed (10 bits a byte)\n"
+    "  --flood-on-usr1 COUNT    on SIGUSR1 send COUNT bytes 0x55 while idle\n";
 
 namespace {
 

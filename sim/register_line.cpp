@@ -88,13 +88,14 @@ bool RegisterLine::fillFromTool(Deadline deadline, bool wakeForNoise) {
 }
 
 bool RegisterLine::send(std::span<const std::uint8_t> bytes) {
+    // A burst starts when it is handed over, or when the line is free if it is still busy;
+    // within it each byte is due one character time after the one before, on a running
+    // schedule, so a late wake-up does not slow down the rest of the burst.
+    if (settings_.pace) lineFreeAt_ = std::max(lineFreeAt_, Clock::now());
     for (std::uint8_t byte : bytes) {
         if (settings_.pace) {
-            // Each byte is due one character time after the line became free, on a running
-            // schedule, so a long reply keeps the line's rate however late a wake-up comes.
-            Deadline due = std::max(lineFreeAt_, Clock::now()) + byteTime_;
-            if (!waitUntil(due)) return false;
-            lineFreeAt_ = due;
+            lineFreeAt_ += byteTime_;
+            if (!waitUntil(lineFreeAt_)) return false;
         }
         if (!writeOne(byte)) return false;
     }

@@ -108,9 +108,11 @@ void RegisterSession::handleFrame(const CommandFrame &frame) {
         escaped.resize(std::min(*faults.cutReply, escaped.size()));
         faults.noEtx = true;
     }
-    if (!line_.send(STX) || !line_.send(escaped) || faults.noEtx) return;
-    if (!line_.send(ETX) || !line_.send(replyChecksum(escaped))) return;
-    if (!awaitFromTool(ACK)) return;
+    // The whole frame in one burst, so that a paced line keeps its rate through it.
+    std::vector<std::uint8_t> reply{STX};
+    reply.insert(reply.end(), escaped.begin(), escaped.end());
+    if (!faults.noEtx) reply.insert(reply.end(), {ETX, replyChecksum(escaped)});
+    if (!line_.send(reply) || faults.noEtx || !awaitFromTool(ACK)) return;
     line_.send(EOT);
 }
 

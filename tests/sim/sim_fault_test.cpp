@@ -81,7 +81,7 @@ TEST(SimFaultFrames, EnqDelayHoldsTheEnqBack) {
     tool.send(EOT);
     ASSERT_EQ(tool.read(1, 3000), Bytes{ENQ});
     tool.send(ACK);
-    EXPECT_EQ(tool.readUntilQuiet(), modeReply);
+    EXPECT_EQ(tool.readBurst(), modeReply);
 
     double eotAt = -1, enqAt = -1;
     for (const TraceEntry &e : sim.readTrace()) {
@@ -128,15 +128,17 @@ TEST(SimFaultFrames, PaceSpacesBytesAtTheLineSpeed) {
     Bytes reply = tool.exchange(commandFrame(0x30, 0x3F));
     ASSERT_EQ(reply.size(), 2u + 27u + 1u); // ACK, ENQ, the status reply, EOT
 
-    // The reply frame goes out in one burst after the tool's second ACK.
-    std::vector<double> sent;
+    // The reply frame goes out in one burst after the tool's ACK to the ENQ, its first byte
+    // one character time after that ACK and each further byte one character time later.
+    std::vector<double> sent, received;
     for (const TraceEntry &e : sim.readTrace())
-        if (e.direction == TraceEntry::Direction::Sent) sent.push_back(e.seconds);
+        (e.direction == TraceEntry::Direction::Sent ? sent : received).push_back(e.seconds);
     ASSERT_EQ(sent.size(), 1u + reply.size());
-    double burst = sent[3 + 26] - sent[3];
+    ASSERT_EQ(received.size(), 1u + 6u + 3u); // probe, frame, EOT, ACK, ACK
+    double burst = sent[3 + 26] - received[8];
     double byteTime = 10.0 / 9600;
-    EXPECT_GE(burst, 26 * byteTime * 0.95);
-    EXPECT_LT(burst, 26 * byteTime * 3 + 0.1);
+    EXPECT_GE(burst, 27 * byteTime);
+    EXPECT_LT(burst, 27 * byteTime * 3 + 0.1);
 }
 
 } // namespace

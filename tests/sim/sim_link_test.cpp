@@ -24,7 +24,7 @@ TEST_P(SimProbe, AnswersEachProbeAsConfigured) {
     ToolSide tool(sim.portPath());
     for (std::size_t i = 0; i < GetParam().answers.size(); ++i) {
         tool.send(ENQ);
-        EXPECT_EQ(tool.readUntilQuiet(250), GetParam().answers[i]) << "probe " << i + 1;
+        EXPECT_EQ(tool.readBurst(600, 200), GetParam().answers[i]) << "probe " << i + 1;
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(SimLink, ChecksumMismatchIsRefusedAndTheRegisterStaysIdle) {
     Bytes frame = commandFrame(0x30, 0x3F);
     frame.back() ^= 0x01;
     tool.send(frame);
-    EXPECT_EQ(tool.readUntilQuiet(300), Bytes{NAK});
+    EXPECT_EQ(tool.readBurst(), Bytes{NAK});
     tool.send(ENQ);
     EXPECT_EQ(tool.read(1), Bytes{ACK});
 }
@@ -117,7 +117,7 @@ TEST_F(SimLink, FrameWithoutZeroAfterStxIsRefused) {
     Bytes frame = commandFrame(0x30, 0x3F);
     frame[1] = 0x01;
     tool.send(frame);
-    EXPECT_EQ(tool.readUntilQuiet(300), Bytes{NAK});
+    EXPECT_EQ(tool.readBurst(), Bytes{NAK});
 }
 
 TEST_F(SimLink, CommandsTheRegisterCannotCarryOutGet66) {
@@ -169,13 +169,13 @@ TEST_F(SimLink, RepeatedEotAndStrayBytesBetweenStepsArePassedOver) {
     ASSERT_EQ(tool.read(1), Bytes{ACK});
     // The tool repeats its EOT while it waits for the ENQ, as a reader with a short time-out does.
     Bytes enq;
-    for (int i = 0; i < 10 && enq.empty(); ++i) {
+    for (int i = 0; i < 20 && enq.empty(); ++i) {
         tool.send(EOT);
         enq = tool.read(1, 150);
     }
     ASSERT_EQ(enq, Bytes{ENQ});
     tool.send(Bytes{EOT, ENQ, ACK});
-    EXPECT_EQ(tool.readUntilQuiet(), replyOnLine({0x45, 0x01}));
+    EXPECT_EQ(tool.readBurst(), replyOnLine({0x45, 0x01}));
 }
 
 } // namespace

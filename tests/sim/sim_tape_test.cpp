@@ -82,7 +82,7 @@ TEST(SimTapeLines, OnlyLinesTheRegisterAcceptedAndPrintedAreOnTheTape) {
     Bytes refused = line("refused");
     refused.back() ^= 0xFF;
     tool.send(refused);
-    EXPECT_EQ(tool.readUntilQuiet(), Bytes{NAK});
+    EXPECT_EQ(tool.readBurst(), Bytes{NAK});
     // The second line the register takes finds no paper.
     EXPECT_EQ(tool.exchange(line("no paper")),
               (Bytes{ACK, ENQ} + replyOnLine({0x4C, 0x67}) + Bytes{EOT}));

@@ -106,24 +106,30 @@ public:
     }
     // Everything that arrives until the line has been quiet for `quietMs`.
     Bytes readUntilQuiet(int quietMs = 300) const { return read(1'000'000, quietMs); }
+    // What the register sends next: waits up to `firstMs` for it to begin, then takes bytes
+    // until the line has been quiet for `quietMs`.
+    Bytes readBurst(int firstMs = 1500, int quietMs = 400) const {
+        Bytes first = read(1, firstMs);
+        return first.empty() ? first : first + readUntilQuiet(quietMs);
+    }
 
     // One whole exchange as a well-behaved tool runs it after the frame: EOT after the ACK, ACK
     // after the ENQ, ACK after the reply. Gives everything the register sent, in order; stops
     // following the handshake where the register leaves it.
-    Bytes exchange(const Bytes &frame, int quietMs = 300) const {
+    Bytes exchange(const Bytes &frame) const {
         send(frame);
-        Bytes got = read(1, quietMs);
-        if (got != Bytes{ACK}) return got + readUntilQuiet(quietMs);
+        Bytes got = readBurst();
+        if (got != Bytes{ACK}) return got;
         send(EOT);
-        Bytes enq = read(1, quietMs);
+        Bytes enq = readBurst();
         got += enq;
-        if (enq != Bytes{ENQ}) return got + readUntilQuiet(quietMs);
+        if (enq != Bytes{ENQ}) return got;
         send(ACK);
-        Bytes reply = readUntilQuiet(quietMs);
+        Bytes reply = readBurst();
         got += reply;
         if (reply.size() < 3 || reply[0] != STX || reply[reply.size() - 2] != ETX) return got;
         send(ACK);
-        return got + read(1, quietMs);
+        return got + readBurst();
     }
 
 private:

@@ -223,6 +223,11 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, ready[1], childFd);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // A terminal the test holds open without close-on-exec must not stay open in the
+        // simulator too, or closing it would not hang it up.
+        posix_spawn_file_actions_addclosefrom_np(&actions, childFd + 1);
+#endif
         int failed = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(ready[1]);

@@ -1,6 +1,7 @@
 // The serial line as the register sees it: bytes from the tool, heard only while the line is set
 // as the register needs, and bytes to the tool, optionally paced at the line speed. Every byte
-// is written to the trace. All waiting is poll() with a deadline.
+// is written to the trace. Every wait has a deadline: poll() for the line, an absolute sleep
+// for pacing.
 #pragma once
 
 #include "published_pty.h"

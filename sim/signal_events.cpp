@@ -34,6 +34,9 @@ void installSignalEvents() {
         throw std::runtime_error("cannot create the signal pipe");
     struct sigaction action {};
     action.sa_handler = onSignal;
+    // Restarted writes keep the tape whole when it goes to a pipe; poll() and the pacing
+    // sleep still return at once, and the pipe byte wakes them in any case.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaction(number, &action, nullptr);

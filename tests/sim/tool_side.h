@@ -40,7 +40,7 @@ inline Bytes commandFrame(std::uint8_t password, std::uint8_t command, const Byt
     return frame;
 }
 
-// A status reply's data as the register puts it on the line, STX through the checksum.
+// A reply's data as the register puts it on the line: STX, escaped data, ETX, checksum.
 inline Bytes replyOnLine(const Bytes &data) {
     Bytes line{STX};
     std::uint8_t sum = 0;

@@ -27,14 +27,6 @@ double secondsSince(Clock::time_point start) {
 
 class FaultTest : public WindowTest {
 protected:
-    // A register on COM1, connected (its first frame is the connect's status query).
-    TForm1 &connectTo(std::vector<std::string> options) {
-        options.insert(options.end(), {"--name", "COM1"});
-        register_ = std::make_unique<SimProcess>(std::move(options), portDir.string());
-        TForm1 &w = open();
-        click(w.Button4);
-        return w;
-    }
     // Runs the status query and gives its wall time.
     double statusQuery() {
         auto start = Clock::now();
@@ -46,7 +38,6 @@ protected:
         EXPECT_EQ(panel1(), kOk);
         EXPECT_EQ(memo1().split('\n').size(), 5);
     }
-    std::unique_ptr<SimProcess> register_;
 };
 
 struct LineFault {

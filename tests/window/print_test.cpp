@@ -54,11 +54,9 @@ void writeBytes(const std::filesystem::path &path, const Bytes &bytes) {
 
 class PrintTest : public WindowTest {
 protected:
+    // Connected to a register on COM1 (the connect's two probes come first), on the print tab.
     TForm1 &connectTo(std::vector<std::string> options) {
-        options.insert(options.end(), {"--name", "COM1"});
-        register_ = std::make_unique<SimProcess>(std::move(options), portDir.string());
-        TForm1 &w = open();
-        click(w.Button4); // the connect's two probes come first
+        TForm1 &w = WindowTest::connectTo(std::move(options));
         w.PageControl1->setCurrentIndex(2);
         return w;
     }
@@ -66,7 +64,6 @@ protected:
         SimProcess::waitUntil([&] { return register_->tapeLines().size() >= expected; }, 3000);
         return trimmed(register_->tapeLines());
     }
-    std::unique_ptr<SimProcess> register_;
 };
 
 TEST_F(PrintTest, TheInitialSampleReceiptPrintsTwentyLinesInTheirStyles) {

@@ -13,14 +13,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 class QueryTest : public WindowTest {
 protected:
-    // Starts a register on COM1 and connects to it (which runs one status query).
-    TForm1 &connectTo(std::vector<std::string> options) {
-        options.insert(options.end(), {"--name", "COM1"});
-        register_ = std::make_unique<SimProcess>(std::move(options), portDir.string());
-        TForm1 &w = open();
-        click(w.Button4);
-        return w;
-    }
     // The bytes the tool sent from the `probe`-th ENQ on (probes counted from 1).
     Bytes sentFromProbe(int probe) {
         Bytes got = register_->bytesReceived();
@@ -29,7 +21,6 @@ protected:
             if (got[i] == 0x05 && ++seen == probe) return Bytes(got.begin() + i, got.end());
         return {};
     }
-    std::unique_ptr<SimProcess> register_;
 };
 
 TEST_F(QueryTest, StatusShowsFiveLinesAndNamesTheModelEvenWhenBytesNeedEscapes) {

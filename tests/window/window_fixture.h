@@ -4,6 +4,7 @@
 
 #include "app/operator_dialogs.h"
 #include "app/tform1.h"
+#include "support/sim_process.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -66,6 +67,7 @@ protected:
             window->close();
             window.reset();
         }
+        register_.reset();
         std::filesystem::remove_all(root);
     }
 
@@ -81,6 +83,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
     }
+    // Starts a register on COM1 and connects to it: the connect probes, then runs the status
+    // query (the register's first frame).
+    TForm1 &connectTo(std::vector<std::string> options) {
+        options.insert(options.end(), {"--name", "COM1"});
+        register_ = std::make_unique<SimProcess>(std::move(options), portDir.string());
+        TForm1 &w = open();
+        click(w.Button4);
+        return w;
+    }
     void closeWindow() {
         window->close();
         window.reset();
@@ -91,6 +102,7 @@ protected:
     QString memo1() const { return window->Memo1->toPlainText(); }
 
     std::filesystem::path root, configDir, portDir;
+    std::unique_ptr<SimProcess> register_;
     std::unique_ptr<TForm1> window;
     std::vector<ShownMessage> messages;
     std::deque<QString> fileAnswers;

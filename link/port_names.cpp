@@ -100,7 +100,8 @@ std::vector<std::string> realSerialDevices(const PortNameContext &context) {
 }
 
 ResolvedPort resolvePortName(const std::string &name, const PortNameContext &context) {
-    if (name.empty()) return {};
+    // A NUL would cut the name short at the system call and open another port.
+    if (name.empty() || name.find('\0') != std::string::npos) return {};
     if (name.find('/') != std::string::npos) return {true, name};
     if (!context.portDir.empty()) {
         // Only the folder's entries exist; "." and ".." are no ports.

@@ -83,6 +83,7 @@ TEST_F(FakeMachine, APortFolderHoldsTheOnlyPortsThatExist) {
     EXPECT_FALSE(resolvePortName("COM1", context).found);
     EXPECT_FALSE(resolvePortName("..", context).found);
     EXPECT_FALSE(resolvePortName("", context).found);
+    EXPECT_FALSE(resolvePortName(std::string("COM2\0x", 6), context).found);
     EXPECT_EQ(resolvePortName("/dev/ttyUSB7", context).path, "/dev/ttyUSB7");
 }
 

@@ -1,5 +1,6 @@
 // How fast ReadByte hands over a byte that arrives while it waits, and what an unanswered
 // read costs in processor time. Prints figures; passes or fails nothing.
+#include "figure_table.h"
 #include "link/comm_port_driver.h"
 #include "support/pty_pair.h"
 
@@ -16,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double cpuSeconds() {
-    rusage r {};
+    rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
@@ -41,7 +42,7 @@ int main() {
     // A writer thread puts one byte on the line while ReadByte is already waiting.
     constexpr int rounds = 2000;
     std::vector<double> latencyUs;
-    std::atomic<Clock::rep> sentAt {0};
+    std::atomic<Clock::rep> sentAt{0};
     for (int i = 0; i < rounds; ++i) {
         std::thread writer([&] {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -59,7 +60,8 @@ int main() {
     double cpuBefore = cpuSeconds();
     auto wallBefore = Clock::now();
     std::uint8_t b = 0;
-    for (int i = 0; i < silentReads; ++i) port.ReadByte(b);
+    for (int i = 0; i < silentReads; ++i)
+        port.ReadByte(b);
     double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
     double cpu = cpuSeconds() - cpuBefore;
 
@@ -68,5 +70,16 @@ int main() {
                 percentile(latencyUs, 0.5), percentile(latencyUs, 0.99), rounds);
     std::printf("  unanswered read: %.1f ms wall, %.3f ms CPU each (%d reads)\n",
                 wall * 1000 / silentReads, cpu * 1000 / silentReads, silentReads);
+
+    using tarvel::bench::format;
+    tarvel::bench::FigureTable table;
+    table.row("Serial layer: byte arrival -> ReadByte returns (pseudo-terminal)",
+              format("median %.1f us, p99 %.1f us", percentile(latencyUs, 0.5),
+                     percentile(latencyUs, 0.99)),
+              "");
+    table.row(
+        "Serial layer: unanswered ReadByte",
+        format("%.1f ms wall, %.3f ms CPU", wall * 1000 / silentReads, cpu * 1000 / silentReads),
+        "a little over 200 ms, no spin");
     return 0;
 }

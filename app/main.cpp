@@ -2,10 +2,37 @@
 #include "app/tform1.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+QIcon applicationIcon() {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/tarvel-print-48.png"));
+    icon.addFile(QStringLiteral(":/icons/tarvel-print-128.png"));
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
+    // No application display name: on X11 Qt would append it to the window caption.
     QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setOrganizationName(QStringLiteral("Tarvel"));
+    // The base name of the installed desktop entry, so the desktop pairs the window with it.
+    QApplication::setDesktopFileName(QStringLiteral("tarvel-print"));
+    QApplication::setWindowIcon(applicationIcon());
+
+    // The window speaks Russian whatever the locale, so Qt's own dialogs (the file dialogs) do
+    // too, where Qt's Russian translations are installed; without them they stay English.
+    QTranslator qtRussian;
+    if (qtRussian.load(QStringLiteral("qtbase_ru"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtRussian);
+
     TForm1 window;
     window.show();
     return QApplication::exec();

@@ -3,10 +3,14 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 void QtDialogs::message(QWidget *parent, const QString &caption, const QString &text, Icon icon) {
     QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, caption,
                     text, QMessageBox::Ok, parent);
+    // The button reads "OK" everywhere: Qt's GNOME and GTK themes would label it "&OK", and a
+    // translation could change it.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
 

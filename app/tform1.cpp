@@ -162,7 +162,7 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     bar->addWidget(StatusPanel1, 1);
     setStatusBar(bar);
 
-    buildMenuAndDialogs();
+    buildMenu();
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
     idleDrain_ = new QTimer(this);
@@ -265,7 +265,7 @@ void TForm1::buildPrintTab() {
     connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
 }
 
-void TForm1::buildMenuAndDialogs() {
+void TForm1::buildMenu() {
     QMenuBar *bar = menuBar();
     bar->setObjectName("MainMenu1");
     N1 = bar->addMenu(QStringLiteral("Образец чека"));
@@ -276,24 +276,26 @@ void TForm1::buildMenuAndDialogs() {
     N3->setObjectName("N3");
     connect(N2, &QAction::triggered, this, [this] { N2Click(); });
     connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+}
 
+// The file dialogs are built on first use: each costs a noticeable share of the start-up time.
+// Once built, a dialog keeps the last name confirmed in it.
+QFileDialog &TForm1::fileDialog(QFileDialog *&dialog, const char *name,
+                                QFileDialog::AcceptMode mode) {
+    if (dialog) return *dialog;
     const QStringList filters = {QStringLiteral("Текстовый (*.txt)"),
                                  QStringLiteral("Любой файл (*.*)")};
-    auto makeDialog = [&](const char *name, QFileDialog::AcceptMode mode) {
-        auto *dialog = new QFileDialog(this);
-        dialog->setObjectName(name);
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->setAcceptMode(mode);
-        // A typed name of a file that does not exist is accepted; opening it then says so.
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilters(filters);
-        dialog->selectNameFilter(filters.first());
-        dialog->selectFile(QStringLiteral("*.txt"));
-        return dialog;
-    };
-    OpenDialog1 = makeDialog("OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = makeDialog("SaveDialog1", QFileDialog::AcceptSave);
+    dialog = new QFileDialog(this);
+    dialog->setObjectName(name);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(mode);
+    // A typed name of a file that does not exist is accepted; opening it then says so.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
+    dialog->selectFile(QStringLiteral("*.txt"));
+    return *dialog;
 }
 
 void TForm1::showEvent(QShowEvent *event) {
@@ -531,9 +533,10 @@ void TForm1::Button48Click() {
 }
 
 void TForm1::N2Click() {
-    if (!dialogs_->runFileDialog(*OpenDialog1)) return;
-    const QString name = dialogs_->chosenFile(*OpenDialog1);
-    OpenDialog1->selectFile(name);
+    QFileDialog &dialog = fileDialog(OpenDialog1, "OpenDialog1", QFileDialog::AcceptOpen);
+    if (!dialogs_->runFileDialog(dialog)) return;
+    const QString name = dialogs_->chosenFile(dialog);
+    dialog.selectFile(name);
     const tarvel::SampleFileResult result =
         tarvel::readSampleFile(QFile::encodeName(name).toStdString());
     if (!result.ok) {
@@ -544,9 +547,10 @@ void TForm1::N2Click() {
 }
 
 void TForm1::N3Click() {
-    if (!dialogs_->runFileDialog(*SaveDialog1)) return;
-    const QString name = dialogs_->chosenFile(*SaveDialog1);
-    SaveDialog1->selectFile(name);
+    QFileDialog &dialog = fileDialog(SaveDialog1, "SaveDialog1", QFileDialog::AcceptSave);
+    if (!dialogs_->runFileDialog(dialog)) return;
+    const QString name = dialogs_->chosenFile(dialog);
+    dialog.selectFile(name);
     // The raw text keeps every character as typed (a no-break space stays one).
     QString text = Memo2->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');

@@ -7,13 +7,13 @@
 #include "link/command_frame.h"
 #include "printing/line_frames.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
 #include <memory>
 #include <string>
 
 #include "app/operator_dialogs.h"
 class QComboBox;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -46,7 +46,7 @@ public:
     QLabel *StatusPanel0, *StatusPanel1; // the two panels of StatusBar1
     QMenu *N1;
     QAction *N2, *N3;
-    QFileDialog *OpenDialog1, *SaveDialog1;
+    QFileDialog *OpenDialog1 = nullptr, *SaveDialog1 = nullptr; // built on first use
 
     tarvel::TCommPortDriver CommPortDriver1;
     std::string ProbeAnswer;
@@ -90,7 +90,8 @@ private:
     void buildConnectTab();
     void buildStatusTab();
     void buildPrintTab();
-    void buildMenuAndDialogs();
+    void buildMenu();
+    QFileDialog &fileDialog(QFileDialog *&dialog, const char *name, QFileDialog::AcceptMode mode);
     void FormShow();
     void FormClose();
     void runShortCommand(std::uint8_t command);

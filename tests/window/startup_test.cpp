@@ -119,7 +119,9 @@ TEST_F(WindowTest, PortAndSpeedComeBackAsTheyWereLeftEvenWhenEmptyOrInvalid) {
     struct Case {
         QString port, speed;
     };
-    for (const Case &c : {Case{"COM7", "9600"}, Case{"", ""}, Case{"/dev/ttyUSB3", "abc"}}) {
+    for (const Case &c :
+         {Case{"COM7", "9600"}, Case{"", ""}, Case{"/dev/ttyUSB3", "abc"},
+          Case{"COM1,2", " 9600 "}, Case{"@Variant(x)", "a=b;c"}, Case{"\"q\"\\", "Порт №1"}}) {
         TForm1 &w = open();
         w.ComboBox1->setEditText(c.port);
         w.ComboBox2->setEditText(c.speed);

@@ -237,9 +237,14 @@ bool TCommPortDriver::SendByte(std::uint8_t byte) {
         }
         int left = millisecondsLeft(deadline);
         if (left == 0) return false;
-        // A full queue drains at the line speed; wait for room a millisecond at a time.
+        if (!room) {
+            // Our own queue limit is full while the device may still take bytes, so POLLOUT
+            // would not wait: the queue drains at the line speed, look again in a millisecond.
+            poll(nullptr, 0, 1);
+            continue;
+        }
         pollfd p{fd_, POLLOUT, 0};
-        int ready = poll(&p, 1, room ? left : 1);
+        int ready = poll(&p, 1, left);
         if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
             hangUp();
             return false;

@@ -104,6 +104,33 @@ TEST_F(OpenPort, UnansweredReadCostsAlmostNoProcessorTime) {
     EXPECT_LT(cpuMs(after) - cpuMs(before), 100.0);
 }
 
+TEST_F(OpenPort, ASendThatMakesNoProgressGivesUpAfterTheOutputTimeoutWithoutSpinning) {
+    // The register's end reads nothing: the line's buffers fill, then a send must wait.
+    int sent = 0;
+    while (sent < 1 << 20) {
+        auto start = Clock::now();
+        rusage before {}, after {};
+        getrusage(RUSAGE_SELF, &before);
+        bool ok = port.SendByte(0x41);
+        getrusage(RUSAGE_SELF, &after);
+        if (ok) {
+            ++sent;
+            continue;
+        }
+        auto elapsed = msSince(start);
+        EXPECT_GE(elapsed, 500);
+        EXPECT_LT(elapsed, 2000);
+        double cpuMs = (after.ru_utime.tv_sec - before.ru_utime.tv_sec +
+                        after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0 +
+                       (after.ru_utime.tv_usec - before.ru_utime.tv_usec +
+                        after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0;
+        EXPECT_LT(cpuMs, 100.0);
+        EXPECT_TRUE(port.Connected());
+        return;
+    }
+    FAIL() << "the line never filled";
+}
+
 TEST_F(OpenPort, AByteIsTakenTheMomentItArrives) {
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -234,7 +261,7 @@ TEST(ClosedPort, ThingsThatAreNotTerminalsAreNeverOpenedOrTouched) {
     fs::path fifo = dir.path / "pipe";
     mkfifo(fifo.c_str(), 0600);
 
-    for (const std::string path : {file.string(), dir.path.string(), fifo.string(),
+    for (const std::string &path : {file.string(), dir.path.string(), fifo.string(),
                                    std::string("/dev/null"), (dir.path / "absent").string(),
                                    std::string(4000, 'x') + "/y"}) {
         TCommPortDriver port;

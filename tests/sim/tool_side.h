@@ -31,7 +31,8 @@ inline Bytes operator+(Bytes a, const Bytes &b) {
 // STX, 0x00, password, command, parameters, text, ETX and the XOR from the password through ETX.
 inline Bytes commandFrame(std::uint8_t password, std::uint8_t command, const Bytes &body = {}) {
     Bytes frame{STX, 0x00, password, command};
-    frame.insert(frame.end(), body.begin(), body.end());
+    for (std::uint8_t byte : body) // a loop, not insert(): GCC 12 misreads an empty insert
+        frame.push_back(byte);
     frame.push_back(ETX);
     std::uint8_t sum = 0;
     for (std::size_t i = 2; i < frame.size(); ++i)

@@ -57,6 +57,16 @@ TEST_F(ConnectTest, ABusyRegisterIsReportedAndNotAskedAnythingElse) {
     EXPECT_EQ(com1.bytesReceived(), Bytes{0x05});
 }
 
+TEST_F(ConnectTest, ARegisterThatTurnsBusyForTheStatusQueryIsReportedBusy) {
+    // Probe 1 is the connect's own, probe 2 the status query's.
+    sim({"--name", "COM1", "--probe-at", "2=nak"});
+    TForm1 &w = open();
+    click(w.Button4);
+    EXPECT_EQ(panel1(), QStringLiteral("ФР занят.Скорость - 115200"));
+    EXPECT_EQ(memo1(), "");
+    EXPECT_TRUE(w.CommPortDriver1.Connected());
+}
+
 TEST_F(ConnectTest, NoRegisterMeansNoLinkWhetherOrNotThePortOpens) {
     sim({"--name", "COM2", "--probe", "silent"});
     TForm1 &w = open();

@@ -422,32 +422,24 @@ void TForm1::Oshibka() {
     StatusPanel1->setText(QString::fromStdString(tarvel::resultCodeReport(ReplyHex)));
 }
 
-std::uint64_t TForm1::HexToInt(const QString &text) const {
-    return tarvel::HexToInt(toCp1251(text));
-}
-
 std::uint8_t TForm1::passwordByte() const { return tarvel::passwordByte(toCp1251(Edit33->text())); }
-
-void TForm1::Obnul() { tarvel::Obnul(CommandBuffer); }
-
-std::uint8_t TForm1::Shet_ks() const { return tarvel::Shet_ks(CommandBuffer); }
 
 // The short command exchange of both queries: frame (password read before the probe), probe,
 // frame out, reply, result code. True when a reply was read.
-void TForm1::runShortCommand(std::uint8_t command) {
+bool TForm1::runShortCommand(std::uint8_t command) {
     const tarvel::ShortFrame frame =
         tarvel::buildShortCommandFrame(passwordByte(), command, CommandBuffer);
     Memo1->clear();
     Zapros();
-    if (ProbeAnswer != "06") return;
+    if (ProbeAnswer != "06") return false;
     tarvel::sendBytes(CommPortDriver1, frame);
     Otwet();
     Oshibka();
+    return true;
 }
 
 void TForm1::Zapros_sostoyanie() {
-    runShortCommand(tarvel::kStatusCommand);
-    if (ProbeAnswer != "06") return;
+    if (!runShortCommand(tarvel::kStatusCommand)) return;
     const tarvel::StatusReport report = tarvel::decodeStatus(ReplyHex);
     QStringList lines;
     for (const std::string &line : report.memoLines) lines << QString::fromStdString(line);
@@ -458,8 +450,7 @@ void TForm1::Zapros_sostoyanie() {
 void TForm1::Button15Click() { Zapros_sostoyanie(); }
 
 void TForm1::Button2Click() {
-    runShortCommand(tarvel::kModeCommand);
-    if (ProbeAnswer != "06") return;
+    if (!runShortCommand(tarvel::kModeCommand)) return;
     Memo1->setPlainText(QString::fromStdString(tarvel::modeLine(ReplyHex)));
 }
 

@@ -71,9 +71,6 @@ public:
     void Zapros();
     void Otwet();
     void Oshibka();
-    std::uint64_t HexToInt(const QString &text) const;
-    void Obnul();
-    std::uint8_t Shet_ks() const;
     void Print_srift_prostoj(const std::string &line);
     void Print_srift_gyrny(const std::string &line);
     void Print_srift_dwojnoj(const std::string &line);
@@ -94,7 +91,7 @@ private:
     QFileDialog &fileDialog(QFileDialog *&dialog, const char *name, QFileDialog::AcceptMode mode);
     void FormShow();
     void FormClose();
-    void runShortCommand(std::uint8_t command);
+    bool runShortCommand(std::uint8_t command);
     std::uint8_t passwordByte() const;
     void sendFrame(const std::vector<std::uint8_t> &frame);
     void connectPort();

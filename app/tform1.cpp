@@ -166,7 +166,7 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
     idleDrain_ = new QTimer(this);
-    idleDrain_->setInterval(tarvel::TCommPortDriver::kPollingDelayMs);
+    idleDrain_->setInterval(CommPortDriver1.timings().pollingMs);
     connect(idleDrain_, &QTimer::timeout, this, [this] { CommPortDriver1.drainIdle(); });
     CommPortDriver1.setIdleDrainSwitch([this](bool running) {
         if (running)

@@ -2,6 +2,9 @@
 // for the register costs no processor time and a byte is taken the moment it is queued.
 #include "link/comm_port_driver.h"
 
+#include "link/deadline.h"
+#include "link/stop_signal.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,8 +20,6 @@
 
 namespace tarvel {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::optional<speed_t> termiosSpeed(std::uint32_t speed) {
     switch (speed) {
@@ -85,13 +86,6 @@ std::optional<speed_t> termiosSpeed(std::uint32_t speed) {
     default:
         return std::nullopt; // 0 would hang the line up; others the line cannot take
     }
-}
-
-// Milliseconds left until the deadline, rounded up so poll never wakes early.
-int millisecondsLeft(Clock::time_point deadline) {
-    auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 std::string groupName(gid_t gid) {
@@ -221,9 +215,21 @@ void TCommPortDriver::hangUp() {
     closeDevice();
 }
 
+bool TCommPortDriver::stopRequested() const { return stop_ && stop_->requested(); }
+
+// Waits for `events` on the port or a stop request, at most `ms`. Returns the port's revents;
+// 0 on time-out, on a stop, or when interrupted (the caller looks again).
+short TCommPortDriver::waitFor(short events, int ms) {
+    pollfd p[2] = {{fd_, events, 0}, {stop_ ? stop_->pollDescriptor() : -1, POLLIN, 0}};
+    const int ready = poll(p, stop_ ? 2 : 1, ms);
+    return ready > 0 ? p[0].revents : 0;
+}
+
+// A stop does not refuse a byte that the line takes at once, so a frame already begun is sent
+// whole; it only ends a wait for room.
 bool TCommPortDriver::SendByte(std::uint8_t byte) {
     if (!Connected()) return false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kOutputTimeoutMs);
+    const Deadline deadline(timings_.outputMs);
     for (;;) {
         int queued = 0;
         bool room = ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < kOutBufSize;
@@ -235,17 +241,15 @@ bool TCommPortDriver::SendByte(std::uint8_t byte) {
                 return false;
             }
         }
-        int left = millisecondsLeft(deadline);
-        if (left == 0) return false;
+        int left = deadline.millisecondsLeft();
+        if (left == 0 || stopRequested()) return false;
         if (!room) {
             // Our own queue limit is full while the device may still take bytes, so POLLOUT
             // would not wait: the queue drains at the line speed, look again in a millisecond.
-            poll(nullptr, 0, 1);
+            waitFor(0, 1);
             continue;
         }
-        pollfd p{fd_, POLLOUT, 0};
-        int ready = poll(&p, 1, left);
-        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (waitFor(POLLOUT, left) & (POLLHUP | POLLERR | POLLNVAL)) {
             hangUp();
             return false;
         }
@@ -253,9 +257,9 @@ bool TCommPortDriver::SendByte(std::uint8_t byte) {
 }
 
 bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
-    if (!Connected()) return false;
+    if (!Connected() || stopRequested()) return false;
     reading_ = true;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kInputTimeoutMs);
+    const Deadline deadline(timings_.inputMs);
     bool got = false;
     for (;;) {
         std::uint8_t value = 0;
@@ -269,11 +273,10 @@ bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
             hangUp();
             break;
         }
-        int left = millisecondsLeft(deadline);
-        if (left == 0) break;
-        pollfd p{fd_, POLLIN, 0};
-        int ready = poll(&p, 1, left);
-        if (ready > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        int left = deadline.millisecondsLeft();
+        if (left == 0 || stopRequested()) break;
+        const short revents = waitFor(POLLIN, left);
+        if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) {
             hangUp();
             break;
         }
@@ -282,17 +285,22 @@ bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
     return got;
 }
 
-void TCommPortDriver::drainIdle() {
-    if (!Connected() || reading_) return;
+std::size_t TCommPortDriver::drainIdle() {
+    if (!Connected() || reading_) return 0;
     // A bounded amount per tick, so a flood of bytes cannot hold the window.
     std::uint8_t junk[4096];
+    std::size_t drained = 0;
     for (int round = 0; round < 16; ++round) {
         ssize_t n = read(fd_, junk, sizeof junk);
-        if (n > 0) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n > 0) {
+            drained += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return drained;
         hangUp();
-        return;
+        return drained;
     }
+    return drained;
 }
 
 } // namespace tarvel

@@ -2,8 +2,8 @@
 // blocking reads and writes bounded by the line's time-outs and an idle drain between exchanges.
 #pragma once
 
-#include "link/byte_port.h"
 #include "link/port_names.h"
+#include "link/serial_port.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,20 +11,8 @@
 
 namespace tarvel {
 
-// Why the last Connect left the port closed: the kind, the device and the system's words.
-struct PortOpenFailure {
-    enum class Kind { None, NoSuchPort, NotATerminal, Busy, PermissionDenied, BadSpeed, System };
-    Kind kind = Kind::None;
-    std::string device;      // the path tried, or the name when it resolved to nothing
-    std::string systemText;  // strerror of the failing call; empty when the system said nothing
-    std::string ownerGroup;  // for PermissionDenied: the group that owns the device
-};
-
-class TCommPortDriver : public BytePort {
+class TCommPortDriver : public SerialPort {
 public:
-    static constexpr int kInputTimeoutMs = 200;
-    static constexpr int kOutputTimeoutMs = 500;
-    static constexpr int kPollingDelayMs = 50;
     static constexpr int kOutBufSize = 2048;
 
     TCommPortDriver();
@@ -33,31 +21,37 @@ public:
     TCommPortDriver &operator=(const TCommPortDriver &) = delete;
 
     // Used at the next Connect; ignored while the port is open.
-    void setPortName(const std::string &name);
+    void setPortName(const std::string &name) override;
     const std::string &portName() const { return portName_; }
     // Applied at once to an open port (which also empties both queues).
-    void setBaudRateValue(std::uint32_t speed);
+    void setBaudRateValue(std::uint32_t speed) override;
     std::uint32_t baudRateValue() const { return speed_; }
     void setPortNameContext(PortNameContext context) { names_ = std::move(context); }
 
-    bool Connect();
-    void Disconnect();
-    bool Connected() const { return fd_ >= 0; }
+    bool Connect() override;
+    void Disconnect() override;
+    bool Connected() const override { return fd_ >= 0; }
     bool SendByte(std::uint8_t byte) override;
     bool ReadByte(std::uint8_t &byte) override;
 
     // The idle drain's tick: throws away whatever arrived while no exchange was reading.
-    void drainIdle();
+    // Returns how many bytes it threw away.
+    std::size_t drainIdle();
     // The window's timer follows this switch: on while the port is open, off when closed.
     void setIdleDrainSwitch(std::function<void(bool running)> onChange);
     bool readingMarkRaised() const { return reading_; }
 
-    const PortOpenFailure &lastOpenFailure() const { return failure_; }
+    const PortOpenFailure &lastOpenFailure() const override { return failure_; }
+    void setTimings(const LineTimings &timings) override { timings_ = timings; }
+    const LineTimings &timings() const { return timings_; }
+    void setStopSignal(const StopSignal *stop) override { stop_ = stop; }
     // The device path of the open port; empty when closed.
     const std::string &devicePath() const { return devicePath_; }
 
 private:
     bool applyLineSettings();
+    bool stopRequested() const;
+    short waitFor(short events, int ms);
     void closeDevice();
     void hangUp();
 
@@ -69,6 +63,8 @@ private:
     bool reading_ = false;
     std::function<void(bool)> drainSwitch_;
     PortOpenFailure failure_;
+    LineTimings timings_;
+    const StopSignal *stop_ = nullptr;
 };
 
 } // namespace tarvel

@@ -1,0 +1,33 @@
+// Connecting to the register.
+#include "exchanges/connect_exchange.h"
+
+#include "exchanges/exchange_steps.h"
+
+namespace tarvel {
+
+ConnectResult runConnect(SerialPort &port, const ConnectRequest &request,
+                         const ExchangeContext &context) {
+    ConnectResult result;
+    GuardedPort guarded(port, context);
+    if (port.Connected()) port.Disconnect();
+    port.setPortName(request.portName);
+    port.setBaudRateValue(request.speed);
+    context.report({.kind = ExchangeProgress::Kind::Connect,
+                    .port = request.portName,
+                    .speed = request.speedText});
+    result.opened = port.Connect();
+    if (!result.opened) result.openFailure = port.lastOpenFailure();
+    result.panel1 = "Нет связи";
+    // A port that did not open still gets its probe: it reads as silence.
+    result.probeAnswer = probeRegister(guarded);
+    if (result.probeAnswer == "06") {
+        result.panel1 = "ФР готов к работе.Скорость - " + request.speedText;
+        context.report({.kind = ExchangeProgress::Kind::Status});
+        result.status = statusQuery(guarded, request.password);
+    }
+    if (result.probeAnswer == "15") result.panel1 = "ФР занят.Скорость - " + request.speedText;
+    result.stopped = guarded.stopped();
+    return result;
+}
+
+} // namespace tarvel

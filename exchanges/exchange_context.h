@@ -1,0 +1,49 @@
+// What every exchange is given besides its values: the line timings, the two ways to stop it,
+// and where it reports how far it has come.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "link/line_timings.h"
+
+namespace tarvel {
+
+class StopSignal;
+
+// One report of progress, made on the exchange's own thread before the step it names begins.
+struct ExchangeProgress {
+    enum class Kind {
+        Connect,    // the connect's probe of `port` at `speed`
+        SearchStep, // step `step` of `total` of the port search: `port` at `speed`
+        Status,     // the status query
+        Mode,       // the mode query
+        PrintLine,  // line `step` of `total` of a print job
+    };
+    Kind kind = Kind::Connect;
+    int step = 0;  // 1-based; for a search step also the index into the port and speed lists
+    int total = 0;
+    int portIndex = -1;  // search step: index into kSearchPorts
+    int speedIndex = -1; // search step: index into kSearchSpeeds
+    std::string port;
+    std::string speed;
+};
+
+struct ExchangeContext {
+    LineTimings timings;
+    // Stops at once: every wait wakes, nothing more is sent, the exchange returns `stopped`.
+    // Given to the port for the exchange's length. nullptr: cannot be stopped.
+    StopSignal *stop = nullptr;
+    // Stops a print job once the line being printed is done. nullptr: not asked for.
+    const std::atomic<bool> *stopAfterLine = nullptr;
+    // Called on the exchange's thread; may be empty.
+    std::function<void(const ExchangeProgress &)> onProgress;
+
+    bool stopRequested() const;
+    void report(const ExchangeProgress &progress) const {
+        if (onProgress) onProgress(progress);
+    }
+};
+
+} // namespace tarvel

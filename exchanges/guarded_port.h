@@ -1,0 +1,32 @@
+// The port as an exchange uses it: once a stop is requested, nothing more is read or sent, so
+// no handshake byte follows a stop; a frame already begun is sent to its end.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "exchanges/exchange_context.h"
+#include "link/serial_port.h"
+
+namespace tarvel {
+
+class GuardedPort : public BytePort {
+public:
+    GuardedPort(SerialPort &port, const ExchangeContext &context);
+    ~GuardedPort() override;
+    GuardedPort(const GuardedPort &) = delete;
+    GuardedPort &operator=(const GuardedPort &) = delete;
+
+    bool SendByte(std::uint8_t byte) override;
+    bool ReadByte(std::uint8_t &byte) override;
+    // The whole frame or, when a stop came first, none of it.
+    bool sendFrame(std::span<const std::uint8_t> frame);
+    bool stopped() const { return context_.stopRequested(); }
+    SerialPort &port() { return port_; }
+
+private:
+    SerialPort &port_;
+    const ExchangeContext &context_;
+};
+
+} // namespace tarvel

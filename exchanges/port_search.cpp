@@ -1,0 +1,81 @@
+// The port search.
+#include "exchanges/port_search.h"
+
+#include <string>
+#include <chrono>
+#include <thread>
+
+#include "exchanges/exchange_steps.h"
+#include "link/stop_signal.h"
+
+namespace tarvel {
+namespace {
+
+bool answered(const std::string &probe) { return probe == "06" || probe == "15"; }
+
+std::uint32_t speedValue(std::string_view text) {
+    return static_cast<std::uint32_t>(std::stoul(std::string(text)));
+}
+
+// The pause after each probe; a stop ends it at once.
+void pause(const ExchangeContext &context) {
+    if (context.stop)
+        context.stop->waitFor(context.timings.searchPauseMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(context.timings.searchPauseMs));
+}
+
+} // namespace
+
+PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
+                               const ExchangeContext &context) {
+    PortSearchResult result;
+    result.probeAnswer = "00";
+    GuardedPort guarded(port, context);
+    if (port.Connected()) port.Disconnect();
+
+    int step = 0;
+    for (int p = 0; p < static_cast<int>(kSearchPorts.size()) && !answered(result.probeAnswer);
+         ++p) {
+        for (int s = 0; s < static_cast<int>(kSearchSpeeds.size()); ++s) {
+            if (guarded.stopped()) break;
+            result.portIndex = p;
+            result.speedIndex = s;
+            context.report({.kind = ExchangeProgress::Kind::SearchStep,
+                            .step = ++step,
+                            .total = kSearchSteps,
+                            .portIndex = p,
+                            .speedIndex = s,
+                            .port = std::string(kSearchPorts[p]),
+                            .speed = std::string(kSearchSpeeds[s])});
+            port.setPortName(std::string(kSearchPorts[p]));
+            port.setBaudRateValue(speedValue(kSearchSpeeds[s]));
+            result.lastOpened = port.Connect();
+            result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
+            if (result.lastOpened) result.probeAnswer = probeRegister(guarded);
+            pause(context);
+            port.Disconnect();
+            if (answered(result.probeAnswer)) break;
+        }
+        if (guarded.stopped()) break;
+    }
+
+    result.stopped = guarded.stopped();
+    if (result.stopped) {
+        port.Disconnect();
+        return result;
+    }
+    result.found = answered(result.probeAnswer);
+    if (result.probeAnswer == "06") {
+        port.setPortName(std::string(kSearchPorts[result.portIndex]));
+        port.setBaudRateValue(speedValue(kSearchSpeeds[result.speedIndex]));
+        result.lastOpened = port.Connect();
+        result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
+        context.report({.kind = ExchangeProgress::Kind::Status});
+        result.status = statusQuery(guarded, password);
+        result.stopped = guarded.stopped();
+    }
+    return result;
+}
+
+} // namespace tarvel

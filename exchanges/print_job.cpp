@@ -1,0 +1,41 @@
+// The print job.
+#include "exchanges/print_job.h"
+
+#include "exchanges/exchange_steps.h"
+#include "link/reply_reader.h"
+#include "link/result_codes.h"
+#include "printing/line_markup.h"
+
+namespace tarvel {
+
+PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lines,
+                           std::uint8_t password, const ExchangeContext &context,
+                           const std::function<void(int, const PrintedLine &)> &onLine) {
+    PrintJobResult result;
+    GuardedPort guarded(port, context);
+    PrintBuffer buffer{};
+    const int total = static_cast<int>(lines.size());
+    for (int i = 0; i < total; ++i) {
+        if (guarded.stopped() || (context.stopAfterLine && context.stopAfterLine->load())) {
+            result.stopped = true;
+            break;
+        }
+        context.report({.kind = ExchangeProgress::Kind::PrintLine, .step = i + 1, .total = total});
+        const MarkedLine marked = markupLine(lines[static_cast<std::size_t>(i)]);
+        PrintedLine printed;
+        printed.probeAnswer = probeRegister(guarded);
+        // A line the register is not ready for is passed over without a word.
+        if (printed.probeAnswer == "06" &&
+            guarded.sendFrame(buildLineFrame(marked, password, buffer))) {
+            printed.replyHex = readReply(guarded);
+            printed.resultReport = resultCodeReport(printed.replyHex);
+            printed.sent = true;
+        }
+        result.lines.push_back(printed);
+        if (onLine) onLine(i, result.lines.back());
+    }
+    if (guarded.stopped()) result.stopped = true;
+    return result;
+}
+
+} // namespace tarvel

@@ -1,0 +1,33 @@
+// "Печать" as an operation: each line of the sample receipt, in its markup's style, one probe
+// and one frame each; a line the register is not ready for is passed over without a word.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exchanges/exchange_context.h"
+#include "link/serial_port.h"
+
+namespace tarvel {
+
+struct PrintedLine {
+    std::string probeAnswer;  // "06", "15" or "00"
+    bool sent = false;        // the frame went out and a reply was read
+    std::string replyHex;
+    std::string resultReport; // panel 1 after the reply; empty unless `sent`
+};
+
+struct PrintJobResult {
+    std::vector<PrintedLine> lines; // one per line tried; fewer than given when stopped
+    bool stopped = false;
+};
+
+// `lines` are Windows-1251 bytes with their markup ("!" bold, "?" double, "^" fiscal sign).
+// `onLine` is called on the exchange's thread after each line.
+PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lines,
+                           std::uint8_t password, const ExchangeContext &context,
+                           const std::function<void(int index, const PrintedLine &)> &onLine = {});
+
+} // namespace tarvel

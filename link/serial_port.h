@@ -1,0 +1,33 @@
+// The serial port as the exchanges see it: the byte port plus opening and closing by name and
+// speed. TCommPortDriver implements it on each platform; tests script it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/byte_port.h"
+#include "link/line_timings.h"
+#include "link/port_open_failure.h"
+
+namespace tarvel {
+
+class StopSignal;
+
+class SerialPort : public BytePort {
+public:
+    // Used at the next Connect; ignored while the port is open.
+    virtual void setPortName(const std::string &name) = 0;
+    // Applied at once to an open port.
+    virtual void setBaudRateValue(std::uint32_t speed) = 0;
+    virtual bool Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual bool Connected() const = 0;
+    // Why the last Connect left the port closed.
+    virtual const PortOpenFailure &lastOpenFailure() const = 0;
+    // The read and write time-outs of every later wait.
+    virtual void setTimings(const LineTimings &timings) = 0;
+    // A stop request wakes every read and write wait at once, which then fails; nullptr: none.
+    virtual void setStopSignal(const StopSignal *stop) = 0;
+};
+
+} // namespace tarvel

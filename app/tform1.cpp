@@ -10,6 +10,7 @@
 #include "link/reply_reader.h"
 #include "link/result_codes.h"
 #include "link/send_bytes.h"
+#include "link/speed_text.h"
 #include "printing/cp1251.h"
 #include "printing/line_markup.h"
 #include "printing/sample_file.h"
@@ -51,39 +52,6 @@ constexpr int kClientWidth = 597;
 constexpr int kClientHeight = 450;
 constexpr int kStatusBarHeight = 19;
 constexpr auto kSearchPause = std::chrono::milliseconds(300);
-
-// The speed box's text as a whole number the way the original read it: optional leading blanks,
-// a sign, decimal digits (or $hex / 0x hex), within a signed 32-bit integer.
-std::optional<std::int32_t> wholeNumber(const QString &text) {
-    QString t = text;
-    int i = 0;
-    while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
-    t = t.mid(i);
-    bool negative = false;
-    if (t.startsWith('-') || t.startsWith('+')) {
-        negative = t.startsWith('-');
-        t = t.mid(1);
-    }
-    int base = 10;
-    if (t.startsWith('$')) {
-        base = 16;
-        t = t.mid(1);
-    } else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        t = t.mid(2);
-    }
-    if (t.isEmpty()) return std::nullopt;
-    for (QChar c : t)
-        if (!(c.isDigit() && c.unicode() < 128) &&
-            !(base == 16 && QStringLiteral("abcdefABCDEF").contains(c)))
-            return std::nullopt;
-    bool ok = false;
-    qlonglong value = t.toLongLong(&ok, base);
-    if (!ok) return std::nullopt;
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
 
 std::string toCp1251(const QString &text) { return tarvel::unicodeToCp1251(text.toStdU16String()); }
 
@@ -352,7 +320,7 @@ void TForm1::Button4Click() {
     if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
     CommPortDriver1.setPortName(ComboBox1->currentText().toStdString());
     const QString speedText = ComboBox2->currentText();
-    std::optional<std::int32_t> speed = wholeNumber(speedText);
+    std::optional<std::int32_t> speed = tarvel::readSpeedText(speedText.toStdString());
     if (!speed) {
         errorMessage(QStringLiteral("'%1' is not a valid integer value.").arg(speedText));
         return;
@@ -378,7 +346,7 @@ void TForm1::Button12Click() {
     auto useBoxes = [this] {
         CommPortDriver1.setPortName(ComboBox1->currentText().toStdString());
         CommPortDriver1.setBaudRateValue(
-            static_cast<std::uint32_t>(wholeNumber(ComboBox2->currentText()).value_or(0)));
+            static_cast<std::uint32_t>(tarvel::readSpeedText(ComboBox2->currentText().toStdString()).value_or(0)));
     };
     auto found = [this] { return ProbeAnswer == "06" || ProbeAnswer == "15"; };
     for (int p = 0; p < kPorts.size() && !found(); ++p) {

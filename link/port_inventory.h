@@ -1,0 +1,33 @@
+// What each port name COM1…COM9 stands for on this machine right now: the device it resolves
+// to and what kind of device that is. The port box's tooltips and `tarvel-cli ports` show it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "link/port_names.h"
+
+namespace tarvel {
+
+struct PortDescription {
+    enum class Kind {
+        None,        // the name resolves to no device
+        BuiltInUart, // /dev/ttyS* with hardware behind it
+        UsbAdapter,  // /dev/ttyUSB*, /dev/ttyACM*; byIdName names it when udev does
+        Other,       // a path, a port-folder entry, a mapping to anything else
+    };
+    std::string name;     // "COM1"
+    Kind kind = Kind::None;
+    std::string device;   // the device path it resolves to; empty for None
+    std::string byIdName; // the /dev/serial/by-id entry's name for a USB adapter, if any
+};
+
+// The description of one name, resolved afresh from the context.
+PortDescription describePort(const std::string &name, const PortNameContext &context);
+// COM1…COM9 in order.
+std::vector<PortDescription> describePorts(const PortNameContext &context);
+// One line for the operator (UTF-8), e.g. "/dev/ttyUSB0 — USB-адаптер usb-FTDI_…" or
+// "нет устройства".
+std::string portDescriptionText(const PortDescription &description);
+
+} // namespace tarvel

@@ -1,0 +1,47 @@
+// The speed text read as the original read it.
+#include "link/speed_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tarvel {
+namespace {
+
+struct Case {
+    std::string text;
+    std::optional<std::int32_t> value;
+};
+
+TEST(SpeedText, ReadsWhatTheOriginalRead) {
+    const Case cases[] = {
+        {"9600", 9600},
+        {"  115200", 115200},       // leading blanks
+        {"+2400", 2400},
+        {"-1", -1},                 // becomes a huge speed later, which no port takes
+        {"$2580", 9600},            // hexadecimal after $
+        {"0x2580", 9600},
+        {"0X2580", 9600},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt}, // beyond 32 bits
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"96 00", std::nullopt},    // a blank inside
+        {"9600 ", std::nullopt},    // a trailing blank
+        {"abc", std::nullopt},
+        {"2580h", std::nullopt},
+        {"\xd9\xa3", std::nullopt}, // a non-ASCII digit
+        {"\t9600", std::nullopt},   // only blanks lead
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readSpeedText(c.text), c.value) << "text: \"" << c.text << '"';
+}
+
+} // namespace
+} // namespace tarvel

@@ -4,6 +4,7 @@
 
 #include "app/operator_dialogs.h"
 #include "app/port_failure_text.h"
+#include "app/port_tooltips.h"
 #include "app/settings_store.h"
 #include "link/hex_text.h"
 #include "link/presence_probe.h"
@@ -156,6 +157,7 @@ void TForm1::buildConnectTab() {
 
     Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СОМ порт"), 184, 96);
     ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, kPorts, "COM1", {144, 112, 140, 21});
+    PortToolTips::attach(ComboBox1);
     Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
     ComboBox2 =
         placeCombo(TabSheet3, "ComboBox2", Label43, kSpeeds, "115200", {144, 160, 140, 21});

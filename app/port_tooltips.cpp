@@ -17,14 +17,13 @@ PortToolTips::PortToolTips(QComboBox *box)
     : QObject(box), box_(box), popup_(box->view()->parentWidget()) {
     setObjectName(QStringLiteral("PortToolTips"));
     // The list's frame is shown each time the list opens, by a click, a key or showPopup().
+    // Tooltips show only on the open list, so the start of the window reads no device tree.
     popup_->installEventFilter(this);
-    refresh();
 }
 
 void PortToolTips::setDeviceRoots(std::string devRoot, std::string sysRoot) {
     devRoot_ = std::move(devRoot);
     sysRoot_ = std::move(sysRoot);
-    refresh();
 }
 
 void PortToolTips::refresh() {

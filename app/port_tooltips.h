@@ -10,8 +10,8 @@ class QComboBox;
 class PortToolTips : public QObject {
     Q_OBJECT
 public:
-    // Gives every item of box a tooltip and renews them each time its list opens, so an adapter
-    // plugged in while the tool runs shows up. Owned by box.
+    // Gives every item of box a tooltip each time its list opens, resolved afresh, so an
+    // adapter plugged in while the tool runs shows up. Owned by box.
     static PortToolTips *attach(QComboBox *box);
 
     // Where the device and sysfs trees are ("/dev", "/sys"); a test points them at a fake tree.

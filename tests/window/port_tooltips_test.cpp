@@ -3,6 +3,7 @@
 
 #include "app/port_tooltips.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 
 #include <fstream>
@@ -55,16 +56,18 @@ TEST_F(PortToolTipsTest, EachItemNamesItsDeviceAndWhatItIs) {
     adapter("ttyUSB0", "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
     adapter("ttyACM0", "usb-Arduino_Uno_7573-if00");
     // The operator's own name for an adapter comes from the settings file.
+    fs::create_directories(configDir);
     std::ofstream(settingsFile()) << "[Ports]\nCOM7=" << (dev() / "ttyUSB0").string() << "\n";
 
     TForm1 &w = openOnFakeTree();
     const QString none = QStringLiteral("нет устройства");
     const QString ftdi =
         at("ttyUSB0") + QStringLiteral(" — USB-адаптер usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
-    EXPECT_EQ(toolTipsOnOpening(w.ComboBox1),
-              QStringList({at("ttyS0") + QStringLiteral(" — встроенный UART"),
-                           at("ttyACM0") + QStringLiteral(" — USB-адаптер usb-Arduino_Uno_7573-if00"),
-                           ftdi, none, none, none, ftdi, none, none}));
+    const QStringList expected{at("ttyS0") + QStringLiteral(" — встроенный UART"),
+                               at("ttyACM0") + QStringLiteral(" — USB-адаптер usb-Arduino_Uno_7573-if00"),
+                               ftdi, none, none, none, ftdi, none, none};
+    EXPECT_EQ(toolTipsOnOpening(w.ComboBox1).join('\n').toStdString(),
+              expected.join('\n').toStdString());
     // The items themselves keep their names.
     EXPECT_EQ(w.ComboBox1->itemText(0), "COM1");
     EXPECT_EQ(w.ComboBox1->itemText(8), "COM9");
@@ -72,11 +75,11 @@ TEST_F(PortToolTipsTest, EachItemNamesItsDeviceAndWhatItIs) {
 
 TEST_F(PortToolTipsTest, AnAdapterPluggedInWhileTheToolRunsShowsOnTheNextOpening) {
     TForm1 &w = openOnFakeTree();
-    EXPECT_EQ(toolTipsOnOpening(w.ComboBox1).first(), QStringLiteral("нет устройства"));
+    EXPECT_EQ(toolTipsOnOpening(w.ComboBox1).first().toStdString(), "нет устройства");
 
     adapter("ttyUSB0", "usb-Prolific_PL2303-if00-port0");
-    EXPECT_EQ(toolTipsOnOpening(w.ComboBox1).first(),
-              at("ttyUSB0") + QStringLiteral(" — USB-адаптер usb-Prolific_PL2303-if00-port0"));
+    EXPECT_EQ(toolTipsOnOpening(w.ComboBox1).first().toStdString(),
+              (dev() / "ttyUSB0").string() + " — USB-адаптер usb-Prolific_PL2303-if00-port0");
 }
 
 TEST_F(PortToolTipsTest, OpeningTheListKeepsADevicePathTheOperatorTyped) {

@@ -1,11 +1,16 @@
 // The simulator as a process: publishing and withdrawing its port, sharing a folder, idling
-// without using the processor, refusing bad options.
+// without using the processor, clearing an exclusive flag a killed tool left, refusing bad
+// options and trace or tape files it must not write.
 #include "sim/tool_side.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +77,49 @@ TEST(SimProcessLife, IdlesWithoutUsingTheProcessor) {
     EXPECT_LE(cpuTicks(sim.pid()) - before, 5);
 }
 
+// Opens the terminal as an ordinary program would, in a child without CAP_SYS_ADMIN (with it,
+// root opens an exclusive terminal anyway). 0 when it opened, else the open's errno. A refused
+// open is no open at all for the simulator's count of openers.
+int openAsOrdinaryProgram(const std::string &path) {
+    pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (syscall(SYS_capget, &header, caps) != 0) _exit(200);
+        caps[CAP_SYS_ADMIN / 32].effective &= ~(1u << (CAP_SYS_ADMIN % 32));
+        if (syscall(SYS_capset, &header, caps) != 0) _exit(201);
+        int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimProcessLife, ClearsTheExclusiveFlagWhenTheLastOpenerClosesWithoutClearingIt) {
+    SimProcess sim;
+    // A killed tool's descriptor is closed by the system just like this: TIOCEXCL set, never
+    // cleared by the tool.
+    int tool = open(sim.portPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(tool, 0);
+    ASSERT_EQ(ioctl(tool, TIOCEXCL), 0);
+    ASSERT_EQ(openAsOrdinaryProgram(sim.portPath()), EBUSY);
+
+    // Another opener (root may) comes and goes while the tool still holds the port: the flag
+    // stays. The probe's answer shows the simulator has taken in that close.
+    int other = open(sim.portPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (other >= 0) {
+        close(other);
+        ToolSide line(sim.portPath()); // opened by root the same way; closed below
+        line.send(ENQ);
+        ASSERT_EQ(line.read(1), Bytes{ACK});
+    }
+    EXPECT_EQ(openAsOrdinaryProgram(sim.portPath()), EBUSY);
+
+    close(tool);
+    EXPECT_TRUE(SimProcess::waitUntil([&] { return openAsOrdinaryProgram(sim.portPath()) == 0; }));
+}
+
 TEST(SimProcessLife, RefusesBadOptions) {
     for (std::vector<std::string> options : {std::vector<std::string>{"--fault", "nonsense"},
                                              {"--fault", "frame-answer=1"},
@@ -80,6 +128,78 @@ TEST(SimProcessLife, RefusesBadOptions) {
                                              {"--probe-at", "0=nak"},
                                              {"--bogus", "1"}})
         EXPECT_THROW(SimProcess{options}, std::runtime_error) << options[0] << " " << options[1];
+}
+
+struct OutputFileCase {
+    const char *name;
+    std::vector<std::string> options; // "@" stands for the test's folder
+    bool starts;
+};
+
+void PrintTo(const OutputFileCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class SimOutputFiles : public ::testing::TestWithParam<OutputFileCase> {};
+
+// In the folder: "old-trace" (an existing trace), "victim" (someone's file) and "link" to it.
+TEST_P(SimOutputFiles, NeverFollowALinkNorOverwriteATraceUnlessAppending) {
+    char pattern[] = "/tmp/tarvel-sim-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    std::ofstream(folder / "old-trace") << "old\n";
+    std::ofstream(folder / "victim") << "victim\n";
+    fs::create_symlink(folder / "victim", folder / "link");
+    std::vector<std::string> options = GetParam().options;
+    for (std::string &option : options)
+        if (option.front() == '@') option = (folder / option.substr(1)).string();
+
+    bool started = false;
+    try {
+        SimProcess sim(options);
+        started = true;
+        ToolSide tool(sim.portPath());
+        tool.send(ENQ);
+        SimProcess::waitUntil([&] { return sim.bytesReceived().size() >= 1; });
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(started, GetParam().starts);
+    auto read = [&](const char *name) {
+        std::ifstream in(folder / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read("victim"), "victim\n");
+    EXPECT_TRUE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(read("old-trace").rfind("old\n", 0), 0u) << "an existing trace keeps its lines";
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimOutputFiles,
+    ::testing::Values(OutputFileCase{"traceOverAnExistingFile", {"--trace", "@old-trace"}, false},
+                      OutputFileCase{"traceAppendedToAnExistingFile",
+                                     {"--trace", "@old-trace", "--trace-append"},
+                                     true},
+                      OutputFileCase{"traceThroughALink", {"--trace", "@link"}, false},
+                      OutputFileCase{"traceAppendedThroughALink",
+                                     {"--trace", "@link", "--trace-append"},
+                                     false},
+                      OutputFileCase{"tapeThroughALink", {"--tape", "@link"}, false},
+                      OutputFileCase{"newTraceAndTape", {"--trace", "@new", "--tape", "@tape"}, true}));
+
+TEST(SimProcessLife, AnAppendedTraceGetsTheNewBytesAfterTheOldLines) {
+    char pattern[] = "/tmp/tarvel-sim-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path trace = fs::path(pattern) / "trace.txt";
+    std::ofstream(trace) << "0.000001 RX 05\n";
+    {
+        SimProcess sim({"--trace", trace.string(), "--trace-append"});
+        ToolSide tool(sim.portPath());
+        tool.send(ENQ);
+        EXPECT_TRUE(SimProcess::waitUntil([&] { return sim.bytesReceived().size() >= 2; }));
+        EXPECT_EQ(sim.bytesReceived(), (std::vector<std::uint8_t>{ENQ, ENQ}));
+    }
+    fs::remove_all(pattern);
 }
 
 } // namespace

@@ -107,6 +107,7 @@ CommandReport runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeC
     if (!openPort(port, setup, report)) {
         report.lines.push_back("Нет связи");
         report.exitStatus = kExitNoLink;
+        report.json.set("exitStatus", report.exitStatus);
         return report;
     }
     const ShortCommandResult result = modeQuery ? runModeQuery(port, setup.password, context)
@@ -195,6 +196,7 @@ CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
     report.json.set("port", where ? JsonValue(foundPort) : JsonValue());
     report.json.set("speed", where ? JsonValue(foundSpeed) : JsonValue());
     JsonValue status;
+    std::string panel;
     if (result.stopped) {
         report.lines.push_back("Поиск остановлен.");
         report.exitStatus = kExitStopped;
@@ -208,6 +210,7 @@ CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
     } else {
         report.lines.push_back(foundPort);
         report.lines.push_back("ФР готов.Скорость - " + foundSpeed);
+        panel = report.lines.back();
         report.exitStatus = kExitNoLink;
         if (result.status) {
             status = JsonValue::object();
@@ -215,7 +218,7 @@ CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
             report.exitStatus = shortCommandStatus(*result.status, false);
         }
     }
-    report.json.set("panel", report.lines.back());
+    report.json.set("panel", panel.empty() ? report.lines.back() : panel);
     report.json.set("status", std::move(status));
     report.json.set("exitStatus", report.exitStatus);
     return report;

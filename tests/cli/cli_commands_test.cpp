@@ -85,8 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"panel\":\"ФР занят.Скорость - 115200\""},
         Outcome{"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "Нет связи\n",
                 "\"probeAnswer\":\"00\""},
-        Outcome{"StatusNoReplyAfterFrame", {"--fault", "silent-after-frame"}, {"status"}, 3,
-                "Нет ответа от ФР-Ошибка", "\"resultCode\":null"},
         Outcome{"MissingPort", {}, {"--port", "COM5", "status"}, 3, "Нет связи\n",
                 "\"portError\":\"Порт «COM5» не найден на этом компьютере\""},
         Outcome{"ModeAnswered", {"--mode-reply", "01"}, {"mode"}, 0,
@@ -97,6 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "ФР занят.Скорость - 115200\n",
                 "\"ran\":false"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The reply reader waits out the register's full time-out here, so this case runs once.
+TEST_F(CliTest, NoReplyAfterTheFrameIsNoLink) {
+    auto sim = registerOn({"--fault", "silent-after-frame"});
+    const CliResult r = run({"--json", "status"});
+    EXPECT_EQ(r.status, 3);
+    for (const char *field : {"\"ran\":true", "\"replyHex\":\"\"", "\"resultCode\":null",
+                              "\"resultText\":\"Нет ответа от ФР-Ошибка\"", "\"exitStatus\":3"})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+}
 
 TEST_F(CliTest, AMissingPortSaysWhyOnStandardError) {
     const CliResult r = run({"--port", "COM5", "connect"});

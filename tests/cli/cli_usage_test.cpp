@@ -14,37 +14,34 @@ struct BadArgument {
     std::string named;    // what the message must name
 };
 
-class CliUsageTest : public CliTest, public ::testing::WithParamInterface<BadArgument> {};
-
-TEST_P(CliUsageTest, IsRefusedWithAMessageNamingIt) {
-    const BadArgument &c = GetParam();
+TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
+    const BadArgument cases[] = {
+        {"NoCommand", {"--json"}, "", "не указана команда"},
+        {"UnknownCommand", {"stat"}, "", "«stat»"},
+        {"UnknownOption", {"--baud", "9600", "status"}, "", "«--baud»"},
+        {"MissingValue", {"status", "--port"}, "", "--port"},
+        {"SpeedNotANumber", {"--speed", "96OO", "status"}, "", "«96OO»"},
+        {"SpeedNegative", {"--speed=-9600", "status"}, "", "«-9600»"},
+        {"StoredSpeedNotANumber", {"status"}, "[Skor]\nskt=abc\n", "Print_Tarvel.conf"},
+        {"PasswordNotHex", {"--password", "3G", "status"}, "", "«3G»"},
+        {"PasswordTooBig", {"--password", "130", "mode"}, "", "«130»"},
+        {"PasswordEmpty", {"--password=", "connect"}, "", "--password"},
+        {"PrintWithoutFile", {"print"}, "", "print"},
+        {"ExtraArgument", {"status", "now"}, "", "«now»"},
+        {"UnknownEncoding", {"--encoding", "koi8-r", "print", "-"}, "", "«koi8-r»"},
+        {"FlagWithValue", {"--json=yes", "status"}, "", "--json"},
+    };
     auto sim = registerOn({});
-    if (!c.settings.empty()) writeSettings(c.settings);
-    const CliResult r = run(c.arguments);
-    EXPECT_EQ(r.status, 64);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    for (const BadArgument &c : cases) {
+        writeSettings(c.settings);
+        const CliResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 64) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
+    }
+    // Refused before the port was opened: the register heard nothing.
     EXPECT_TRUE(sim->bytesReceived().empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    BadArguments, CliUsageTest,
-    ::testing::Values(
-        BadArgument{"NoCommand", {"--json"}, "", "не указана команда"},
-        BadArgument{"UnknownCommand", {"stat"}, "", "«stat»"},
-        BadArgument{"UnknownOption", {"--baud", "9600", "status"}, "", "«--baud»"},
-        BadArgument{"MissingValue", {"status", "--port"}, "", "--port"},
-        BadArgument{"SpeedNotANumber", {"--speed", "96OO", "status"}, "", "«96OO»"},
-        BadArgument{"SpeedNegative", {"--speed=-9600", "status"}, "", "«-9600»"},
-        BadArgument{"StoredSpeedNotANumber", {"status"}, "[Skor]\nskt=abc\n", "Print_Tarvel.conf"},
-        BadArgument{"PasswordNotHex", {"--password", "3G", "status"}, "", "«3G»"},
-        BadArgument{"PasswordTooBig", {"--password", "130", "mode"}, "", "«130»"},
-        BadArgument{"PasswordEmpty", {"--password=", "connect"}, "", "--password"},
-        BadArgument{"PrintWithoutFile", {"print"}, "", "print"},
-        BadArgument{"ExtraArgument", {"status", "now"}, "", "«now»"},
-        BadArgument{"UnknownEncoding", {"--encoding", "koi8-r", "print", "-"}, "", "«koi8-r»"},
-        BadArgument{"FlagWithValue", {"--json=yes", "status"}, "", "--json"}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, GoodPasswordTextsAreTakenAsThePasswordBoxTakesThem) {
     auto sim = registerOn({"--password", "1F"});

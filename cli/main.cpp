@@ -78,6 +78,10 @@ int main(int argc, char **argv) {
         return kExitOk;
     }
 
+    if (options.trace)
+        std::cerr << "tarvel-cli: --trace: журнал обмена в этой сборке ещё не записывается, файл «"
+                  << *options.trace << "» не создан\n";
+
     const StoredSettings stored = loadStoredSettings();
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;

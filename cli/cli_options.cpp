@@ -21,6 +21,12 @@ constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
 
 } // namespace
 
+std::string commandName(Command command) {
+    for (const auto &[word, known] : kCommands)
+        if (known == command) return std::string(word);
+    return {};
+}
+
 bool isPasswordText(const std::string &text) {
     std::string digits = text;
     if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) digits.pop_back();

@@ -31,6 +31,9 @@ struct UsageError {
 // "--" ends the options. Throws UsageError.
 CliOptions parseCommandLine(const std::vector<std::string> &arguments);
 
+// The command's word on the command line: "connect" for Command::Connect.
+std::string commandName(Command command);
+
 // True for the password box's text the tool accepts: hexadecimal digits, one trailing 'H'
 // allowed, within one byte.
 bool isPasswordText(const std::string &text);

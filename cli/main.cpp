@@ -83,6 +83,8 @@ int main(int argc, char **argv) {
                   << *options.trace << "» не создан\n";
 
     const StoredSettings stored = loadStoredSettings();
+    if (!stored.problem.empty())
+        std::cerr << "tarvel-cli: " << stored.problem << "; беру значения по умолчанию\n";
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;
     TCommPortDriver driver;

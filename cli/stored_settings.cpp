@@ -2,42 +2,24 @@
 // FIFO or a device put in its place never blocks the tool.
 #include "cli/stored_settings.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "cli/qsettings_ini.h"
+#include "platform/file_io.h"
 
 namespace tarvel::cli {
 namespace {
 
-constexpr off_t kSettingsFileLimit = 1024 * 1024;
+constexpr std::size_t kSettingsFileLimit = 1024 * 1024;
 
 std::string homeFolder() {
     if (const char *home = std::getenv("HOME"); home && *home) return home;
     if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
     return {};
-}
-
-std::optional<std::string> readRegularFile(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> data;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kSettingsFileLimit) {
-        std::string bytes;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0 &&
-               bytes.size() <= static_cast<std::size_t>(kSettingsFileLimit))
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        if (n == 0) data = std::move(bytes);
-    }
-    close(fd);
-    return data;
 }
 
 } // namespace
@@ -65,7 +47,15 @@ StoredSettings settingsFromIni(std::string_view data) {
 
 StoredSettings loadStoredSettings() {
     const std::string path = storedSettingsPath();
-    StoredSettings settings = settingsFromIni(readRegularFile(path).value_or(std::string()));
+    const platform::ReadResult file = platform::readRegularFile(path, kSettingsFileLimit);
+    StoredSettings settings = settingsFromIni(file.error ? std::string() : file.bytes);
+    // No file at all is the first start, no fault; any other failure leaves the defaults too,
+    // but is said.
+    const bool missing = file.error.kind == platform::FileError::Kind::System &&
+                         (file.error.code.value() == ENOENT || file.error.code.value() == ENOTDIR);
+    if (file.error && !missing)
+        settings.problem = "файл настроек «" + path + "» не прочитан: " +
+                           platform::fileErrorReason(file.error);
     settings.source = path;
     return settings;
 }

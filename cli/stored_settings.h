@@ -13,7 +13,8 @@ struct StoredSettings {
     std::optional<std::string> speed; // [Skor] skt
     std::string password = "30";      // [Password] default, "30" when absent
     std::map<std::string, std::string> portMapping; // [Ports]
-    std::string source; // where they were read from, for messages
+    std::string source;  // where they were read from, for messages
+    std::string problem; // why an existing file was not read (UTF-8); empty when it was
 };
 
 // The per-user settings file: $XDG_CONFIG_HOME/Print_Tarvel.conf, or

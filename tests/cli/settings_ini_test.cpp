@@ -81,7 +81,11 @@ TEST_F(StoredSettingsFileTest, OnlyARegularFileIsRead) {
     // A FIFO in its place would block a reader that waits for a writer.
     std::filesystem::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    EXPECT_FALSE(loadStoredSettings().port);
+    const StoredSettings fifo = loadStoredSettings();
+    EXPECT_FALSE(fifo.port);
+    EXPECT_NE(fifo.problem.find("Print_Tarvel.conf"), std::string::npos) << fifo.problem;
+    std::filesystem::remove(path);
+    EXPECT_EQ(loadStoredSettings().problem, ""); // no file: the first start
     // A relative folder is no settings folder.
     setenv("XDG_CONFIG_HOME", "config", 1);
     setenv("HOME", root.c_str(), 1);

@@ -19,10 +19,7 @@
 #include "link/hex_text.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
-
-#ifndef TARVEL_VERSION
-#define TARVEL_VERSION "unknown"
-#endif
+#include "version.h"
 
 using namespace tarvel;
 using namespace tarvel::cli;

@@ -38,29 +38,36 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 
 } // namespace
 
+std::optional<StatusFields> statusFields(std::string_view replyHex) {
+    if (replyHex.size() < kMinLength) return std::nullopt;
+    // The register sends the date as year, month, day; the operator reads it day first.
+    return StatusFields{
+        .date = concat(
+            {frameByte(replyHex, 6), ".", frameByte(replyHex, 5), ".", frameByte(replyHex, 4)}),
+        .time = concat({frameByte(replyHex, 7), "-", frameByte(replyHex, 8)}),
+        .serial = std::string(frameBytes(replyHex, 11, 4)),
+        .modelCode = std::string(frameByte(replyHex, 15)),
+        .mode = std::string(frameByte(replyHex, 18)),
+        .shifts = std::string(frameBytes(replyHex, 21, 2)),
+    };
+}
+
 StatusReport decodeStatus(std::string_view replyHex) {
     StatusReport report;
-    if (replyHex.size() < kMinLength) {
+    const std::optional<StatusFields> fields = statusFields(replyHex);
+    if (!fields) {
         report.memoLines = {"Нет данных от ФР"};
         return report;
     }
-
-    // The register sends the date as year, month, day; the operator reads it day first.
-    const std::string date =
-        concat({frameByte(replyHex, 6), ".", frameByte(replyHex, 5), ".", frameByte(replyHex, 4)});
-    const std::string time = concat({frameByte(replyHex, 7), "-", frameByte(replyHex, 8)});
-
     report.memoLines = {
-        concat({"Режим ФР -", frameByte(replyHex, 18)}),
-        concat({"Дата  ", date}),
-        concat({"Время  ", time}),
-        concat({"Зав.номер  ", frameBytes(replyHex, 11, 4)}),
-        concat({"Количество смен -  ", frameBytes(replyHex, 21, 2)}),
+        "Режим ФР -" + fields->mode,
+        "Дата  " + fields->date,
+        "Время  " + fields->time,
+        "Зав.номер  " + fields->serial,
+        "Количество смен -  " + fields->shifts,
     };
-
-    const std::string_view model = frameByte(replyHex, 15);
     for (const auto &[code, caption] : kModels) {
-        if (model == code) {
+        if (fields->modelCode == code) {
             report.caption = std::string(caption);
             break;
         }

@@ -1,0 +1,59 @@
+// The handlers only store to lock-free atomics and call StopSignal::request, which writes one
+// byte to a pipe: both are safe inside a signal handler.
+#include "cli/interrupts.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "link/stop_signal.h"
+
+namespace tarvel::cli {
+namespace {
+
+StopSignal *g_stop = nullptr;
+std::atomic<bool> *g_afterLine = nullptr;
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[3];
+
+void writeMessage(const char *text, std::size_t length) {
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text, length);
+}
+
+extern "C" void onStopSignal(int number) {
+    g_interrupted.store(true);
+    if (number == SIGINT && g_afterLine && !g_afterLine->load()) {
+        g_afterLine->store(true);
+        static constexpr char kAfterLine[] =
+            "\nПечать остановится после текущей строки; ещё раз Ctrl+C — остановить сразу.\n";
+        writeMessage(kAfterLine, sizeof kAfterLine - 1);
+        return;
+    }
+    if (g_stop) g_stop->request();
+}
+
+} // namespace
+
+InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterLine) {
+    g_stop = &stop;
+    g_afterLine = afterLine;
+    g_interrupted.store(false);
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : kSignals) sigaddset(&action.sa_mask, number);
+    action.sa_flags = 0; // no SA_RESTART: a wait the signal ends is retried by its own loop
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+InterruptHandling::~InterruptHandling() {
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_stop = nullptr;
+    g_afterLine = nullptr;
+}
+
+bool InterruptHandling::interrupted() const { return g_interrupted.load(); }
+
+} // namespace tarvel::cli

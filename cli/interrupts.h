@@ -1,0 +1,27 @@
+// Ctrl+C while an exchange runs. A search or query stops at once (the port's waits wake, nothing
+// more is sent); a print job first finishes the line it is printing, and a second Ctrl+C stops
+// it at once. SIGTERM and SIGHUP (a dropped SSH session) stop at once.
+#pragma once
+
+#include <atomic>
+
+namespace tarvel {
+class StopSignal;
+}
+
+namespace tarvel::cli {
+
+class InterruptHandling {
+public:
+    // `afterLine`: set by the first Ctrl+C of a print job; nullptr for other exchanges.
+    InterruptHandling(StopSignal &stop, std::atomic<bool> *afterLine);
+    // Puts the previous handlers back.
+    ~InterruptHandling();
+    InterruptHandling(const InterruptHandling &) = delete;
+    InterruptHandling &operator=(const InterruptHandling &) = delete;
+
+    // Whether any stop signal arrived.
+    bool interrupted() const;
+};
+
+} // namespace tarvel::cli

@@ -1,0 +1,28 @@
+// What the window remembered: the port and speed of its last run, the default password and the
+// operator's own port names. The terminal tool takes its defaults from here.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tarvel::cli {
+
+struct StoredSettings {
+    std::optional<std::string> port;  // [Port] prt
+    std::optional<std::string> speed; // [Skor] skt
+    std::string password = "30";      // [Password] default, "30" when absent
+    std::map<std::string, std::string> portMapping; // [Ports]
+    std::string source;  // where they were read from, for messages
+    std::string problem; // why an existing file was not read (UTF-8); empty when it was
+};
+
+// The per-user settings file: $XDG_CONFIG_HOME/Print_Tarvel.conf, or
+// ~/.config/Print_Tarvel.conf. A missing or unreadable file gives the window's defaults.
+StoredSettings loadStoredSettings();
+std::string storedSettingsPath();
+
+// The settings from an INI text in the window's form.
+StoredSettings settingsFromIni(std::string_view data);
+
+} // namespace tarvel::cli

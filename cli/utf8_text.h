@@ -1,0 +1,18 @@
+// UTF-8, the terminal's encoding, to and from the UTF-16 the Windows-1251 codec works on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvel::cli {
+
+// A byte that does not start or continue a valid sequence becomes U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+// A lone surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
+// Terminal text as the register's single-byte text, and back.
+std::string utf8ToCp1251(std::string_view text);
+std::string cp1251ToUtf8(std::string_view bytes);
+
+} // namespace tarvel::cli

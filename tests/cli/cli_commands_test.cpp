@@ -1,0 +1,183 @@
+// tarvel-cli's commands against the simulated register: the window's texts, the JSON fields and
+// the exit status of each outcome.
+#include <gtest/gtest.h>
+
+#include "cli/cli_fixture.h"
+
+namespace tarvel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kStatusLines = {"Режим ФР -01", "Дата  31.12.24", "Время  23-59",
+                            "Зав.номер  00012345", "Количество смен -  0042"};
+
+Lines concat(Lines a, const Lines &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(CliTest, ConnectShowsPanelOneAndTheStatusOfAReadyRegister) {
+    auto sim = registerOn({"--speed", "9600"});
+    const CliResult r = run({"--port", "COM1", "--speed", "9600", "connect"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(outputLines(r.out), concat(concat({"ФР готов к работе.Скорость - 9600"}, kStatusLines),
+                                         {"00-Ошибок нет", "ТАРВЕЛ-Б2"}));
+}
+
+TEST_F(CliTest, ConnectAsJsonCarriesTheProbeTheResultCodeAndEachStatusField) {
+    auto sim = registerOn({"--speed", "9600", "--model", "0E", "--serial", "87654321"});
+    const CliResult r = run({"--json", "--speed", "9600", "connect"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(outputLines(r.out).size(), 1u);
+    for (const char *field :
+         {"\"command\":\"connect\"", "\"probeAnswer\":\"06\"", "\"panel\":\"ФР готов к работе.Скорость - 9600\"",
+          "\"resultCode\":\"00\"", "\"resultText\":\"00-Ошибок нет\"", "\"serial\":\"87654321\"",
+          "\"date\":\"31.12.24\"", "\"time\":\"23-59\"", "\"mode\":\"01\"", "\"shifts\":\"0042\"",
+          "\"modelCode\":\"0E\"", "\"caption\":\"ТАРВЕЛ-А1\"", "\"exitStatus\":0"})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+}
+
+// Each outcome of a query, in both output forms: what the register does, the exit status, the
+// text that must be printed and a JSON field that must be there.
+struct Outcome {
+    const char *name;
+    std::vector<std::string> sim;
+    std::vector<std::string> cli;
+    int status;
+    std::string text;
+    std::string json;
+};
+
+class CliOutcomeTest : public CliTest, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(CliOutcomeTest, ExitStatusTextAndJsonAgree) {
+    const Outcome &c = GetParam();
+    std::unique_ptr<SimProcess> sim;
+    if (!c.sim.empty()) sim = registerOn(c.sim);
+    for (bool json : {false, true}) {
+        std::vector<std::string> arguments = c.cli;
+        if (json) arguments.insert(arguments.begin(), "--json");
+        const CliResult r = run(arguments);
+        EXPECT_EQ(r.status, c.status) << (json ? "json " : "text ") << r.out << r.err;
+        const std::string &expected = json ? c.json : c.text;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << " in " << r.out;
+        if (json) {
+            EXPECT_NE(r.out.find("\"exitStatus\":" + std::to_string(c.status)), std::string::npos);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, CliOutcomeTest,
+    ::testing::Values(
+        Outcome{"StatusReady", {"--speed", "9600"}, {"--speed", "9600", "status"}, 0,
+                "Режим ФР -01\nДата  31.12.24\nВремя  23-59\nЗав.номер  00012345\n"
+                "Количество смен -  0042\n00-Ошибок нет\nТАРВЕЛ-Б2\n",
+                "\"resultCode\":\"00\""},
+        Outcome{"StatusOtherCode", {"--status-result", "67"}, {"status"}, 1, "67-Нет бумаги\n",
+                "\"resultCode\":\"67\""},
+        Outcome{"WrongPassword", {"--password", "1F"}, {"--password", "30", "status"}, 1,
+                "8C-Неверный пароль", "\"resultCode\":\"8C\""},
+        Outcome{"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "ФР занят.Скорость - 115200\n",
+                "\"probeAnswer\":\"15\""},
+        Outcome{"ConnectBusy", {"--probe", "nak"}, {"connect"}, 2, "ФР занят.Скорость - 115200\n",
+                "\"panel\":\"ФР занят.Скорость - 115200\""},
+        Outcome{"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "Нет связи\n",
+                "\"probeAnswer\":\"00\""},
+        Outcome{"MissingPort", {}, {"--port", "COM5", "status"}, 3, "Нет связи\n",
+                "\"portError\":\"Порт «COM5» не найден на этом компьютере\""},
+        Outcome{"ModeAnswered", {"--mode-reply", "01"}, {"mode"}, 0,
+                "Регистрация.Ожидание команды\n01-Ошибка\n", "\"mode\":\"01\""},
+        // The mode stands where a result code would: any mode is an answer.
+        Outcome{"ModeOtherMode", {"--mode-reply", "67"}, {"mode"}, 0, "67-Нет бумаги\n",
+                "\"resultText\":\"67-Нет бумаги\""},
+        Outcome{"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "ФР занят.Скорость - 115200\n",
+                "\"ran\":false"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The reply reader waits out the register's full time-out here, so this case runs once.
+TEST_F(CliTest, NoReplyAfterTheFrameIsNoLink) {
+    auto sim = registerOn({"--fault", "silent-after-frame"});
+    const CliResult r = run({"--json", "status"});
+    EXPECT_EQ(r.status, 3);
+    for (const char *field : {"\"ran\":true", "\"replyHex\":\"\"", "\"resultCode\":null",
+                              "\"resultText\":\"Нет ответа от ФР-Ошибка\"", "\"exitStatus\":3"})
+        EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+}
+
+TEST_F(CliTest, AMissingPortSaysWhyOnStandardError) {
+    const CliResult r = run({"--port", "COM5", "connect"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "Нет связи\n");
+    EXPECT_NE(r.err.find("Порт «COM5» не найден на этом компьютере"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, SearchFindsTheRegisterAndReportsEachStepOnStandardError) {
+    auto sim = registerOn({"--speed", "4800"});
+    const CliResult r = run({"search"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(outputLines(r.out), concat(concat({"COM1", "ФР готов.Скорость - 4800"}, kStatusLines),
+                                         {"00-Ошибок нет", "ТАРВЕЛ-Б2"}));
+    EXPECT_EQ(outputLines(r.err), (Lines{"Поиск ФР: шаг 1 из 63 — COM1, 2400",
+                                         "Поиск ФР: шаг 2 из 63 — COM1, 4800"}));
+
+    const CliResult quiet = run({"--quiet", "--json", "search"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    for (const char *field : {"\"found\":true", "\"port\":\"COM1\"", "\"speed\":\"4800\"",
+                              "\"panel\":\"ФР готов.Скорость - 4800\"", "\"resultCode\":\"00\""})
+        EXPECT_NE(quiet.out.find(field), std::string::npos) << field << " in " << quiet.out;
+}
+
+TEST_F(CliTest, SearchReportsABusyRegisterWhereItFoundIt) {
+    auto sim = registerOn({"--speed", "2400", "--probe", "nak"});
+    const CliResult r = run({"-q", "search"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "COM1\nФР занят.Скорость - 2400\n");
+}
+
+TEST_F(CliTest, DefaultsComeFromTheWindowsSettingsFile) {
+    auto sim = registerOn({"--speed", "19200", "--password", "1F"}, "COM2");
+    writeSettings("[Password]\ndefault=1f\n\n[Port]\nprt=COM2\n\n[Skor]\nskt=\"19200\"\n");
+    const CliResult r = run({"status"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("00-Ошибок нет"), std::string::npos);
+    // Without a stored password the factory one, 30, is sent and refused.
+    writeSettings("[Port]\nprt=COM2\n[Skor]\nskt=19200\n");
+    EXPECT_EQ(run({"status"}).status, 1);
+}
+
+TEST_F(CliTest, APortMappingInTheSettingsFileNamesTheDevice) {
+    auto sim = registerOn({}, "register");
+    writeSettings("[Ports]\nCOM7=" + sim->portPath() + "\n");
+    CliProcess process({"--port", "COM7", "status"},
+                       {{"TARVEL_PORT_DIR", std::nullopt},
+                        {"XDG_CONFIG_HOME", (root / "config").string()}});
+    const CliResult r = process.finish();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+TEST_F(CliTest, PortsListsEachNameWithItsDeviceAndWhetherItOpens) {
+    auto sim = registerOn({}, "COM2");
+    std::ofstream(root / "ports" / "COM3") << "not a terminal";
+    const CliResult r = run({"ports"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Lines lines = outputLines(r.out);
+    ASSERT_EQ(lines.size(), 9u) << r.out;
+    EXPECT_TRUE(lines[0].starts_with("COM1: ")) << lines[0];
+    EXPECT_NE(lines[1].find(sim->portPath()), std::string::npos) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with("; открывается")) << lines[1];
+    EXPECT_NE(lines[2].find("не последовательный порт"), std::string::npos) << lines[2];
+
+    const CliResult json = run({"--json", "ports"});
+    EXPECT_NE(json.out.find("\"name\":\"COM2\""), std::string::npos);
+    EXPECT_NE(json.out.find("\"opens\":true"), std::string::npos);
+
+    std::filesystem::remove_all(root / "ports");
+    std::filesystem::create_directories(root / "ports");
+    EXPECT_EQ(run({"ports"}).status, 3);
+}
+
+} // namespace
+} // namespace tarvel::testing

@@ -1,0 +1,120 @@
+// `tarvel-cli print` sends exactly what the window's print job sends for the same lines, from a
+// Windows-1251 file or from standard input, and reports each line's result code.
+#include <gtest/gtest.h>
+
+#include "cli/cli_fixture.h"
+#include "exchanges/print_job.h"
+#include "link/comm_port_driver.h"
+#include "printing/cp1251.h"
+
+namespace tarvel::testing {
+namespace {
+
+const std::u16string kReceipt[] = {u"!ООО «Тарвел»", u"~~~~~~~~~~~~", u"?ИТОГО 100.00",
+                                   u"Молоко 1 шт.  55.00", u"", u"^ККМ С [ФП] 1234567^"};
+
+std::vector<std::string> receiptCp1251() {
+    std::vector<std::string> lines;
+    for (const std::u16string &line : kReceipt) lines.push_back(unicodeToCp1251(line));
+    return lines;
+}
+
+// The bytes the print job puts on the line for `lines`, read off a simulator of its own.
+std::vector<std::uint8_t> printJobBytes(const std::vector<std::string> &lines) {
+    SimProcess sim({"--speed", "9600"});
+    TCommPortDriver port;
+    port.setPortName(sim.portPath());
+    port.setBaudRateValue(9600);
+    EXPECT_TRUE(port.Connect());
+    const PrintJobResult result = runPrintJob(port, lines, 0x30, ExchangeContext{});
+    EXPECT_EQ(result.lines.size(), lines.size());
+    port.Disconnect();
+    return sim.bytesReceived();
+}
+
+TEST_F(CliTest, PrintSendsByteForByteWhatThePrintJobSendsFromAFileOrStandardInput) {
+    const std::vector<std::string> lines = receiptCp1251();
+    const std::vector<std::uint8_t> expected = printJobBytes(lines);
+    ASSERT_FALSE(expected.empty());
+
+    std::string cp1251Text, utf8Text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // Mixed line breaks: the file reader takes CR LF, CR and LF alike.
+        cp1251Text += lines[i] + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+        for (char16_t c : kReceipt[i]) {
+            if (c < 0x80) {
+                utf8Text += static_cast<char>(c);
+            } else {
+                utf8Text += static_cast<char>(0xC0 | (c >> 6));
+                utf8Text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        utf8Text += "\n";
+    }
+    const std::string file = (root / "receipt.txt").string();
+    std::ofstream(file, std::ios::binary) << cp1251Text;
+
+    struct Way {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    for (const Way &way : {Way{"file", {"print", file}, ""},
+                           Way{"utf-8 stdin", {"print", "-"}, utf8Text},
+                           Way{"cp1251 stdin", {"--encoding", "cp1251", "print", "-"}, cp1251Text}}) {
+        auto sim = registerOn({"--speed", "9600"});
+        const CliResult r = run(
+            [&] {
+                std::vector<std::string> arguments = {"--speed", "9600", "--password", "30"};
+                arguments.insert(arguments.end(), way.arguments.begin(), way.arguments.end());
+                return arguments;
+            }(),
+            way.input);
+        EXPECT_EQ(r.status, 0) << way.name << ": " << r.err;
+        EXPECT_EQ(outputLines(r.out), std::vector<std::string>(lines.size(), "00-Ошибок нет"))
+            << way.name;
+        EXPECT_EQ(sim->bytesReceived(), expected) << way.name;
+        EXPECT_EQ(sim->tapeLines().size(), lines.size()) << way.name;
+    }
+}
+
+TEST_F(CliTest, PrintReportsEachLinesResultCodeAndExitsWithTheWorst) {
+    const std::string file = (root / "receipt.txt").string();
+    std::ofstream(file) << "one\ntwo\nthree\n";
+    {
+        auto sim = registerOn({"--print-result-at", "2=67"});
+        const CliResult r = run({"print", file});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "00-Ошибок нет\n67-Нет бумаги\n00-Ошибок нет\n");
+    }
+    {
+        // A line the register is busy for is passed over, as the window passes it over.
+        auto sim = registerOn({"--probe-at", "2=nak"});
+        const CliResult r = run({"--json", "print", file});
+        EXPECT_EQ(r.status, 2);
+        for (const char *field : {"\"text\":\"two\",\"probeAnswer\":\"15\",\"sent\":false",
+                                  "\"total\":3", "\"sent\":2", "\"exitStatus\":2"})
+            EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+        EXPECT_EQ(sim->tapeLines().size(), 2u);
+    }
+    {
+        const CliResult r = run({"--port", "COM4", "print", file});
+        EXPECT_EQ(r.status, 3);
+    }
+}
+
+TEST_F(CliTest, AReceiptThatCannotBeReadOrHoldsNoTextIsRefusedBeforeThePortOpens) {
+    auto sim = registerOn({});
+    std::ofstream(root / "empty.txt");
+    for (const std::string &file : {(root / "missing.txt").string(), (root / "empty.txt").string(),
+                                    root.string()}) {
+        const CliResult r = run({"print", file});
+        EXPECT_EQ(r.status, 66) << file;
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_NE(run({"print", "-"}, "").err.find("Нет текста для печати!"), std::string::npos);
+    EXPECT_TRUE(sim->bytesReceived().empty());
+}
+
+} // namespace
+} // namespace tarvel::testing

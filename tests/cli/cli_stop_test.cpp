@@ -1,0 +1,89 @@
+// Ctrl+C: a search stops at once with the port closed and nothing half-sent; a print job
+// finishes the line it is printing, and a second Ctrl+C stops it at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "cli/cli_fixture.h"
+
+namespace tarvel::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long millisecondsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+TEST_F(CliTest, CtrlCStopsASearchAtOnce) {
+    // A register that never answers keeps the search probing COM1.
+    auto sim = registerOn({"--probe", "silent"});
+    CliProcess process({"search"}, environment());
+    ASSERT_TRUE(process.waitForError("шаг 3 из 63"));
+    const auto start = Clock::now();
+    process.signal(SIGINT);
+    const CliResult r = process.finish();
+    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.out, "Поиск остановлен.\n");
+    // Only probes went out, each whole.
+    for (std::uint8_t byte : sim->bytesReceived()) EXPECT_EQ(byte, 0x05);
+
+    CliProcess json({"--json", "search"}, environment());
+    ASSERT_TRUE(json.waitForError("шаг 1 из 63"));
+    json.signal(SIGINT);
+    const CliResult stopped = json.finish();
+    EXPECT_EQ(stopped.status, 130);
+    EXPECT_NE(stopped.out.find("\"stopped\":true"), std::string::npos) << stopped.out;
+}
+
+class CliPrintStopTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        file = (root / "receipt.txt").string();
+        std::ofstream out(file);
+        for (int i = 1; i <= kLines; ++i) out << "Строка образца чека номер " << i << "\n";
+        // At 2400 bit/s a line takes a noticeable time on the wire.
+        sim = registerOn({"--speed", "2400", "--pace"});
+    }
+    static constexpr int kLines = 12;
+    std::string file;
+    std::unique_ptr<SimProcess> sim;
+};
+
+TEST_F(CliPrintStopTest, TheFirstCtrlCFinishesTheLineBeingPrinted) {
+    CliProcess process({"--json", "--speed", "2400", "print", file}, environment());
+    ASSERT_TRUE(process.waitForError("строка 2 из 12"));
+    process.signal(SIGINT);
+    const CliResult r = process.finish();
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("остановится после текущей строки"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"stopped\":true"), std::string::npos) << r.out;
+    // Every line begun was printed whole and answered; none followed.
+    const std::size_t printed = sim->tapeLines().size();
+    EXPECT_GE(printed, 2u);
+    EXPECT_LT(printed, static_cast<std::size_t>(kLines));
+    EXPECT_NE(r.out.find("\"sent\":" + std::to_string(printed) + ",\"stopped\":true"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.find("строка " + std::to_string(printed + 1) + " из"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(CliPrintStopTest, ASecondCtrlCStopsAtOnce) {
+    CliProcess process({"--speed", "2400", "print", file}, environment());
+    ASSERT_TRUE(process.waitForError("строка 2 из 12"));
+    process.signal(SIGINT);
+    ASSERT_TRUE(process.waitForError("ещё раз Ctrl+C"));
+    const auto start = Clock::now();
+    process.signal(SIGINT);
+    const CliResult r = process.finish();
+    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_LE(sim->tapeLines().size(), 2u);
+}
+
+} // namespace
+} // namespace tarvel::testing

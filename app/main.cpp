@@ -1,10 +1,14 @@
 // Tarvel Print: starts the application and shows the main window.
+#include "app/exchange_journal.h"
 #include "app/tform1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 
@@ -33,7 +37,22 @@ int main(int argc, char *argv[]) {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtRussian);
 
+    // "--trace FILE" appends every exchange's log to FILE as it happens, password masked.
+    QCommandLineParser parser;
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Append the exchange log to FILE."),
+                                   QStringLiteral("FILE"));
+    parser.addOption(trace);
+    parser.parse(QApplication::arguments());
+
     TForm1 window;
+    if (parser.isSet(trace)) {
+        QString error;
+        if (!window.exchangeJournal().startTrace(parser.value(trace), error)) {
+            std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toLocal8Bit().constData());
+            return 2;
+        }
+    }
     window.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 // register on the user-interface thread and returns when it is over.
 #include "app/tform1.h"
 
+#include "app/exchange_journal.h"
 #include "app/operator_dialogs.h"
 #include "app/port_failure_text.h"
 #include "app/settings_store.h"
@@ -131,11 +132,12 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     setStatusBar(bar);
 
     buildMenu();
+    journal_ = new ExchangeJournal(*this, CommPortDriver1, *dialogs_);
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
     idleDrain_ = new QTimer(this);
     idleDrain_->setInterval(CommPortDriver1.timings().pollingMs);
-    connect(idleDrain_, &QTimer::timeout, this, [this] { CommPortDriver1.drainIdle(); });
+    connect(idleDrain_, &QTimer::timeout, this, [this] { journal_->recordDrain(CommPortDriver1.drainIdle()); });
     CommPortDriver1.setIdleDrainSwitch([this](bool running) {
         if (running)
             idleDrain_->start();
@@ -307,7 +309,7 @@ void TForm1::connectPort() {
     tarvel::PortNameContext names = tarvel::portNameContextFromEnvironment();
     names.mapping = SettingsStore::portMapping();
     CommPortDriver1.setPortNameContext(std::move(names));
-    if (CommPortDriver1.Connect())
+    if (journal_->port().Connect())
         StatusPanel1->setToolTip({});
     else
         StatusPanel1->setToolTip(portFailureText(CommPortDriver1.lastOpenFailure(),
@@ -326,6 +328,7 @@ void TForm1::Button4Click() {
         return;
     }
     CommPortDriver1.setBaudRateValue(static_cast<std::uint32_t>(*speed));
+    journal_->heading(tarvel::ExchangeProgress::Kind::Connect, 0, 0, ComboBox1->currentText(), speedText);
     connectPort();
     StatusPanel0->setText(ComboBox1->currentText());
     StatusPanel1->setText(QStringLiteral("Нет связи"));
@@ -336,6 +339,7 @@ void TForm1::Button4Click() {
     }
     if (ProbeAnswer == "15")
         StatusPanel1->setText(QStringLiteral("ФР занят.Скорость - ") + speedText);
+    journal_->exchangeEnded();
 }
 
 void TForm1::Button12Click() {
@@ -356,11 +360,13 @@ void TForm1::Button12Click() {
             ComboBox2->setCurrentIndex(s);
             ComboBox2->repaint();
             useBoxes();
+            journal_->heading(tarvel::ExchangeProgress::Kind::SearchStep, p * kSpeeds.size() + s + 1,
+                              kPorts.size() * kSpeeds.size(), kPorts[p], kSpeeds[s]);
             connectPort();
             if (CommPortDriver1.Connected()) Zapros();
             // The pause lets no window message through, like the rest of the search.
             std::this_thread::sleep_for(kSearchPause);
-            CommPortDriver1.Disconnect();
+            journal_->port().Disconnect();
             if (found()) break;
         }
     }
@@ -377,13 +383,14 @@ void TForm1::Button12Click() {
         StatusPanel0->setText(ComboBox1->currentText());
         StatusPanel1->setText(QStringLiteral("ФР занят.Скорость - ") + speedText);
     }
+    journal_->exchangeEnded();
 }
 
-void TForm1::Zapros() { ProbeAnswer = tarvel::Zapros(CommPortDriver1); }
+void TForm1::Zapros() { ProbeAnswer = tarvel::Zapros(journal_->port()); }
 
 void TForm1::Otwet() {
     Memo1->clear();
-    ReplyHex = tarvel::readReply(CommPortDriver1);
+    ReplyHex = tarvel::readReply(journal_->port());
 }
 
 void TForm1::Oshibka() {
@@ -400,14 +407,17 @@ bool TForm1::runShortCommand(std::uint8_t command) {
     Memo1->clear();
     Zapros();
     if (ProbeAnswer != "06") return false;
-    tarvel::sendBytes(CommPortDriver1, frame);
+    tarvel::sendBytes(journal_->port(), frame);
     Otwet();
     Oshibka();
     return true;
 }
 
 void TForm1::Zapros_sostoyanie() {
-    if (!runShortCommand(tarvel::kStatusCommand)) return;
+    journal_->heading(tarvel::ExchangeProgress::Kind::Status);
+    const bool ran = runShortCommand(tarvel::kStatusCommand);
+    journal_->exchangeEnded();
+    if (!ran) return;
     const tarvel::StatusReport report = tarvel::decodeStatus(ReplyHex);
     QStringList lines;
     for (const std::string &line : report.memoLines) lines << QString::fromStdString(line);
@@ -418,12 +428,15 @@ void TForm1::Zapros_sostoyanie() {
 void TForm1::Button15Click() { Zapros_sostoyanie(); }
 
 void TForm1::Button2Click() {
-    if (!runShortCommand(tarvel::kModeCommand)) return;
+    journal_->heading(tarvel::ExchangeProgress::Kind::Mode);
+    const bool ran = runShortCommand(tarvel::kModeCommand);
+    journal_->exchangeEnded();
+    if (!ran) return;
     Memo1->setPlainText(QString::fromStdString(tarvel::modeLine(ReplyHex)));
 }
 
 void TForm1::sendFrame(const std::vector<std::uint8_t> &frame) {
-    tarvel::sendBytes(CommPortDriver1, frame);
+    tarvel::sendBytes(journal_->port(), frame);
 }
 
 void TForm1::Print_srift_prostoj(const std::string &line) {
@@ -476,7 +489,9 @@ void TForm1::Button48Click() {
                           OperatorDialogs::Icon::Error);
         return;
     }
-    for (const QString &line : lines) {
+    for (int k = 0; k < lines.size(); ++k) {
+        const QString &line = lines[k];
+        journal_->heading(tarvel::ExchangeProgress::Kind::PrintLine, k + 1, lines.size());
         const tarvel::MarkedLine marked = tarvel::markupLine(toCp1251(line));
         Zapros();
         if (ProbeAnswer != "06") continue; // skipped without a word
@@ -489,6 +504,7 @@ void TForm1::Button48Click() {
         Otwet();
         Oshibka();
     }
+    journal_->exchangeEnded();
 }
 
 void TForm1::N2Click() {

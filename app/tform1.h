@@ -22,6 +22,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QAction;
+class ExchangeJournal;
 
 // The title of the application: the task bar's text and the caption of its message boxes.
 extern const QString kApplicationTitle;
@@ -79,6 +80,9 @@ public:
     // The memo's lines as it shows them: a wrapped line counts as its display lines.
     QStringList memo2DisplayLines();
 
+    // The exchange log: its menu, its window, and the recorder in front of CommPortDriver1.
+    ExchangeJournal &exchangeJournal() { return *journal_; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -99,5 +103,6 @@ private:
 
     std::unique_ptr<OperatorDialogs> dialogs_;
     QTimer *idleDrain_;
+    ExchangeJournal *journal_;
     bool shown_ = false;
 };

@@ -30,7 +30,7 @@ LogClockSource systemLogClock() {
 }
 
 ExchangeLog::ExchangeLog(LogClockSource clock)
-    : clock_(std::move(clock)), formatter_([this](LogLine line) { emit(std::move(line)); }) {}
+    : clock_(std::move(clock)), formatter_([this](LogLine line) { deliver(std::move(line)); }) {}
 
 ExchangeLog::~ExchangeLog() = default;
 
@@ -48,7 +48,7 @@ void ExchangeLog::detach(LogSink &sink) {
     recording_.store(!sinks_.empty(), std::memory_order_relaxed);
 }
 
-void ExchangeLog::emit(LogLine line) {
+void ExchangeLog::deliver(LogLine line) {
     for (LogSink *sink : sinks_)
         sink->write(line);
 }

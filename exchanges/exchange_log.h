@@ -60,7 +60,7 @@ public:
     void flush();
 
 private:
-    void emit(LogLine line);
+    void deliver(LogLine line);
 
     LogClockSource clock_;
     std::atomic<bool> recording_{false};

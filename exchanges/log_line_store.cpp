@@ -34,8 +34,9 @@ LogLineStore::Batch LogLineStore::takeSince(std::uint64_t &cursor, std::size_t m
     return batch;
 }
 
-std::vector<LogLine> LogLineStore::snapshot() const {
+std::vector<LogLine> LogLineStore::snapshot(std::uint64_t *cursor) const {
     const std::lock_guard lock(mutex_);
+    if (cursor) *cursor = firstIndex_ + lines_.size();
     std::vector<LogLine> lines;
     lines.reserve(lines_.size() + 1);
     if (dropped_ > 0) lines.push_back(droppedLinesNote(dropped_));

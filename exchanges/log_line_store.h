@@ -30,7 +30,8 @@ public:
     Batch takeSince(std::uint64_t &cursor, std::size_t max) const;
 
     // Every line kept, the first one saying how many older lines dropped off when some did.
-    std::vector<LogLine> snapshot() const;
+    // `cursor`, when given, is set to follow the snapshot for takeSince.
+    std::vector<LogLine> snapshot(std::uint64_t *cursor = nullptr) const;
     std::uint64_t droppedCount() const;
     std::uint64_t writtenCount() const;
     void clear();

@@ -29,6 +29,13 @@ public:
     SerialPort &inner() { return inner_; }
     ExchangeLog &log() { return log_; }
 
+protected:
+    // For a port whose name and speed were set on the port inside, not through the recorder.
+    void noteTarget(const std::string &name, std::uint32_t speed) {
+        portName_ = name;
+        speed_ = speed;
+    }
+
 private:
     SerialPort &inner_;
     ExchangeLog &log_;

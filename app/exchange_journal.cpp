@@ -22,7 +22,9 @@
 
 namespace {
 
-QString toolName() { return QStringLiteral("Tarvel Print " TARVEL_VERSION); }
+QString toolName() {
+    return QStringLiteral("Tarvel Print " TARVEL_VERSION);
+}
 
 QString now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
@@ -73,7 +75,9 @@ ExchangeJournal::ExchangeJournal(QMainWindow &form, tarvel::TCommPortDriver &dri
     connect(clearAction_, &QAction::triggered, this, [this] { clearLog(); });
 }
 
-tarvel::SerialPort &ExchangeJournal::port() { return *port_; }
+tarvel::SerialPort &ExchangeJournal::port() {
+    return *port_;
+}
 
 ExchangeJournal::~ExchangeJournal() {
     // The window reads the store: it goes first.
@@ -106,8 +110,8 @@ bool ExchangeJournal::startTrace(const QString &path, QString &error) {
         return false;
     }
     if (trace_) log_.detach(*trace_);
-    trace->writeText((QStringLiteral("%1 — журнал обмена, начат %2").arg(toolName(), now()))
-                         .toStdString());
+    trace->writeText(
+        (QStringLiteral("%1 — журнал обмена, начат %2").arg(toolName(), now())).toStdString());
     trace_ = std::move(trace);
     log_.attach(*trace_);
     return true;

@@ -2,8 +2,8 @@
 #include "app/exchange_log_window.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -60,9 +60,13 @@ ExchangeLogWindow::ExchangeLogWindow(const tarvel::LogLineStore &store, QWidget 
     connect(batch_, &QTimer::timeout, this, [this] { takeNewLines(); });
 }
 
-bool ExchangeLogWindow::showPassword() const { return showPassword_->isChecked(); }
+bool ExchangeLogWindow::showPassword() const {
+    return showPassword_->isChecked();
+}
 
-bool ExchangeLogWindow::followsEnd() const { return following_; }
+bool ExchangeLogWindow::followsEnd() const {
+    return following_;
+}
 
 void ExchangeLogWindow::scrollToEnd() {
     QScrollBar *bar = view_->verticalScrollBar();

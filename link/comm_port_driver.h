@@ -59,6 +59,7 @@ private:
     std::uint32_t speed_ = 115200;
     PortNameContext names_;
     int fd_ = -1;
+    bool lowLatencyOurs_ = false; // turned on at open, so turned off again at close
     std::string devicePath_;
     bool reading_ = false;
     std::function<void(bool)> drainSwitch_;

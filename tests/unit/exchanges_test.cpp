@@ -88,12 +88,16 @@ TEST(ConnectExchange, BusySilentAndMissingRegisters) {
         const char *probe;
         const char *panel1;
         Bytes sent;
+        bool statusAsked = false;
     };
     const Case cases[] = {
         {"busy", {}, {NAK}, "15", "ФР занят.Скорость - 4800", {ENQ}},
         {"silent", {}, {}, "00", "Нет связи", {ENQ}},
         {"another byte", {}, {0x41}, "41", "Нет связи", {ENQ}},
         {"missing port", {"COM9"}, {}, "00", "Нет связи", {}},
+        // Ready for the connect's probe, busy for the status query's own.
+        {"busy for the status query", {}, {ACK, NAK}, "06", "ФР занят.Скорость - 4800",
+         {ENQ, ENQ}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +108,10 @@ TEST(ConnectExchange, BusySilentAndMissingRegisters) {
             runConnect(port, {"COM2", 4800, "4800", kPassword}, quickContext());
         EXPECT_EQ(result.probeAnswer, c.probe);
         EXPECT_EQ(result.panel1, c.panel1);
-        EXPECT_FALSE(result.status);
+        EXPECT_EQ(result.status.has_value(), c.statusAsked);
+        if (result.status) {
+            EXPECT_FALSE(result.status->ran);
+        }
         EXPECT_EQ(port.sent, c.sent);
         EXPECT_EQ(result.opened, c.existing.empty());
         if (!result.opened) {

@@ -15,10 +15,8 @@
 #include "app/exchange_log_window.h"
 #include "app/operator_dialogs.h"
 #include "app/tform1.h"
+#include "version.h"
 
-#ifndef TARVEL_VERSION
-#define TARVEL_VERSION "?"
-#endif
 
 namespace {
 

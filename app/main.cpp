@@ -1,7 +1,9 @@
 // Tarvel Print: starts the application and shows the main window.
+#include "app/exchange_journal.h"
 #include "app/tform1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -14,12 +16,13 @@
 namespace {
 
 const char kUsage[] =
-    "usage: tarvel-print [--version | --help] [Qt options]\n"
+    "usage: tarvel-print [--version | --help] [--trace FILE] [Qt options]\n"
     "Opens the Tarvel Print window: connect to a fiscal register on a serial port, ask for\n"
     "its status and mode, print a sample receipt. Needs a display (or QT_QPA_PLATFORM).\n"
     "\n"
     "  --version   print the version and exit\n"
-    "  --help      print this text and exit\n";
+    "  --help      print this text and exit\n"
+    "  --trace FILE  append the exchange log to FILE as it happens, password hidden\n";
 
 // --version and --help are answered before QApplication exists, so they work without a
 // display. Returns the exit status when one of them was asked for, else -1.
@@ -63,7 +66,22 @@ int main(int argc, char *argv[]) {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtRussian);
 
+    // "--trace FILE" appends every exchange's log to FILE as it happens, password masked.
+    QCommandLineParser parser;
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Append the exchange log to FILE."),
+                                   QStringLiteral("FILE"));
+    parser.addOption(trace);
+    parser.parse(QApplication::arguments());
+
     TForm1 window;
+    if (parser.isSet(trace)) {
+        QString error;
+        if (!window.exchangeJournal().startTrace(parser.value(trace), error)) {
+            std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toLocal8Bit().constData());
+            return 2;
+        }
+    }
     window.show();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 
 #include "app/display_lines.h"
+#include "app/exchange_journal.h"
 #include "app/exchange_runner.h"
 #include "app/operator_dialogs.h"
 #include "app/port_choices.h"
@@ -53,6 +54,7 @@ QString fromCp1251(const std::string &bytes) {
 TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
     setupUi();
+    journal_ = new ExchangeJournal(*this, CommPortDriver1, *dialogs_);
 
     progress_ = new QProgressBar(statusBar());
     progress_->setObjectName("SearchProgress");
@@ -83,7 +85,7 @@ TForm1::~TForm1() {
 
 void TForm1::setLineTimings(const tarvel::LineTimings &timings) {
     timings_ = timings;
-    CommPortDriver1.setTimings(timings);
+    journal_->port().setTimings(timings); // the port, and the log that names its time-out
     idleDrain_->setInterval(timings.pollingMs);
 }
 
@@ -149,6 +151,7 @@ tarvel::ExchangeContext TForm1::exchangeContext() {
     context.timings = timings_;
     context.stop = &runner_->stopSignal();
     context.stopAfterLine = &runner_->stopAfterLine();
+    context.onProgress = journal_->headings();
     return context;
 }
 
@@ -171,6 +174,7 @@ bool TForm1::startExchange(QPushButton *stopButton, const QString &stopText,
         if (stopButton_) stopButton_->setText(restText_);
         stopButton_ = nullptr;
         progress_->hide();
+        journal_->exchangeEnded();
         done();
         if (CommPortDriver1.Connected()) idleDrain_->start();
     });
@@ -191,7 +195,7 @@ void TForm1::drainTick() {
         idleDrain_->stop();
         return;
     }
-    CommPortDriver1.drainIdle();
+    journal_->recordDrain(CommPortDriver1.drainIdle());
 }
 
 void TForm1::Zapros(const std::string &probeAnswer) { ProbeAnswer = probeAnswer; }
@@ -236,7 +240,7 @@ void TForm1::Button4Click() {
     StatusPanel1->setText(QStringLiteral("Нет связи"));
     auto result = std::make_shared<tarvel::ConnectResult>();
     startExchange(nullptr, {}, [this, request, result, context = exchangeContext()] {
-        *result = tarvel::runConnect(CommPortDriver1, request, context);
+        *result = tarvel::runConnect(journal_->port(), request, context);
     }, [this, result, portText] {
         showOpenFailure(result->opened, result->openFailure, portText);
         Zapros(result->probeAnswer);
@@ -263,18 +267,18 @@ void TForm1::Button12Click() {
 
     tarvel::ExchangeContext context = exchangeContext();
     // The boxes follow the search, as the operator watches it go from port to port.
-    context.onProgress = [this](const tarvel::ExchangeProgress &progress) {
+    context.onProgress = journal_->headings([this](const tarvel::ExchangeProgress &progress) {
         if (progress.kind != tarvel::ExchangeProgress::Kind::SearchStep) return;
         runner_->post([this, progress] {
             ComboBox1->setCurrentIndex(progress.portIndex);
             ComboBox2->setCurrentIndex(progress.speedIndex);
             showProgress(progress.step, progress.total);
         });
-    };
+    });
     auto result = std::make_shared<tarvel::PortSearchResult>();
     startExchange(Button12, QStringLiteral("Остановить поиск"),
                   [this, password, result, context] {
-        *result = tarvel::runPortSearch(CommPortDriver1, password, context);
+        *result = tarvel::runPortSearch(journal_->port(), password, context);
     }, [this, result, portBefore, speedBefore] {
         ComboBox1->setEnabled(true);
         ComboBox2->setEnabled(true);
@@ -315,8 +319,8 @@ void TForm1::runShortCommand(std::uint8_t command) {
     auto result = std::make_shared<tarvel::ShortCommandResult>();
     startExchange(nullptr, {}, [this, command, password, result, context = exchangeContext()] {
         *result = command == tarvel::kStatusCommand
-                      ? tarvel::runStatusQuery(CommPortDriver1, password, context)
-                      : tarvel::runModeQuery(CommPortDriver1, password, context);
+                      ? tarvel::runStatusQuery(journal_->port(), password, context)
+                      : tarvel::runModeQuery(journal_->port(), password, context);
     }, [this, result] { showShortCommand(*result); });
 }
 
@@ -345,7 +349,7 @@ void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
     };
     startExchange(Button48, QStringLiteral("Остановить печать"),
                   [this, lines = std::move(lines), password, onLine, context = exchangeContext()] {
-        tarvel::runPrintJob(CommPortDriver1, lines, password, context, onLine);
+        tarvel::runPrintJob(journal_->port(), lines, password, context, onLine);
     }, [this] {
         Memo2->setReadOnly(false);
         N2->setEnabled(true);

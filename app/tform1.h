@@ -27,6 +27,7 @@ class ExchangeRunner;
 class QTabWidget;
 class QTimer;
 class QAction;
+class ExchangeJournal;
 
 // The title of the application: the task bar's text and the caption of its message boxes.
 extern const QString kApplicationTitle;
@@ -91,6 +92,9 @@ public:
     // The memo's lines as it shows them: a wrapped line counts as its display lines.
     QStringList memo2DisplayLines();
 
+    // The exchange log: its menu, its window, and the recorder in front of CommPortDriver1.
+    ExchangeJournal &exchangeJournal() { return *journal_; }
+
 signals:
     // An exchange is over and its results are in the controls.
     void exchangeFinished();
@@ -125,6 +129,7 @@ private:
 
     std::unique_ptr<OperatorDialogs> dialogs_;
     QTimer *idleDrain_;
+    ExchangeJournal *journal_;
     ExchangeRunner *runner_;
     tarvel::LineTimings timings_;
     QPushButton *stopButton_ = nullptr; // the button that stops the running exchange

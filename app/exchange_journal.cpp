@@ -1,0 +1,198 @@
+// The window's exchange log.
+#include "app/exchange_journal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+
+#include "app/exchange_log_window.h"
+#include "app/operator_dialogs.h"
+#include "app/tform1.h"
+#include "version.h"
+
+
+namespace {
+
+QString toolName() {
+    return QStringLiteral("Tarvel Print " TARVEL_VERSION);
+}
+
+QString now() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+} // namespace
+
+// The recorder that also notes which device the port opened, on the exchange's own thread, so
+// the window never reads the driver while an exchange owns it.
+class ExchangeJournal::JournalPort : public tarvel::RecordingPort {
+public:
+    JournalPort(ExchangeJournal &journal, tarvel::TCommPortDriver &driver)
+        : RecordingPort(driver, journal.log_, driver.timings()), journal_(journal),
+          driver_(driver) {}
+
+    bool Connect() override {
+        // The window may have named the port on the driver itself.
+        noteTarget(driver_.portName(), driver_.baudRateValue());
+        const bool opened = RecordingPort::Connect();
+        if (opened) {
+            const std::lock_guard lock(journal_.openedMutex_);
+            journal_.openedName_ = driver_.portName();
+            journal_.openedDevice_ = driver_.devicePath();
+            journal_.openedSpeed_ = driver_.baudRateValue();
+        }
+        return opened;
+    }
+
+private:
+    ExchangeJournal &journal_;
+    tarvel::TCommPortDriver &driver_;
+};
+
+ExchangeJournal::ExchangeJournal(QMainWindow &form, tarvel::TCommPortDriver &driver,
+                                 OperatorDialogs &dialogs)
+    : QObject(&form), form_(form), dialogs_(dialogs),
+      port_(std::make_unique<JournalPort>(*this, driver)) {
+    menu_ = form.menuBar()->addMenu(QStringLiteral("Журнал"));
+    menu_->setObjectName("LogMenu");
+    showAction_ = menu_->addAction(QStringLiteral("Журнал обмена"));
+    showAction_->setObjectName("ShowLogAction");
+    saveAction_ = menu_->addAction(QStringLiteral("Сохранить журнал…"));
+    saveAction_->setObjectName("SaveLogAction");
+    clearAction_ = menu_->addAction(QStringLiteral("Очистить журнал"));
+    clearAction_->setObjectName("ClearLogAction");
+    connect(showAction_, &QAction::triggered, this, [this] { showWindow(); });
+    connect(saveAction_, &QAction::triggered, this, [this] { saveLog(); });
+    connect(clearAction_, &QAction::triggered, this, [this] { clearLog(); });
+}
+
+tarvel::SerialPort &ExchangeJournal::port() {
+    return *port_;
+}
+
+ExchangeJournal::~ExchangeJournal() {
+    // The window reads the store: it goes first.
+    delete window_;
+    if (storeAttached_) log_.detach(store_);
+    if (trace_) log_.detach(*trace_);
+}
+
+std::function<void(const tarvel::ExchangeProgress &)>
+ExchangeJournal::headings(std::function<void(const tarvel::ExchangeProgress &)> next) {
+    return tarvel::withLogHeadings(log_, std::move(next));
+}
+
+void ExchangeJournal::heading(tarvel::ExchangeProgress::Kind kind, int step, int total,
+                              const QString &port, const QString &speed) {
+    if (!log_.recording()) return;
+    tarvel::ExchangeProgress progress;
+    progress.kind = kind;
+    progress.step = step;
+    progress.total = total;
+    progress.port = port.toStdString();
+    progress.speed = speed.toStdString();
+    log_.beginExchange(tarvel::exchangeHeading(progress));
+}
+
+bool ExchangeJournal::startTrace(const QString &path, QString &error) {
+    auto trace = std::make_unique<tarvel::TraceFile>(QFile::encodeName(path).toStdString());
+    if (!trace->isOpen()) {
+        error = QString::fromLocal8Bit(trace->error().c_str());
+        return false;
+    }
+    if (trace_) log_.detach(*trace_);
+    trace->writeText(
+        (QStringLiteral("%1 — журнал обмена, начат %2").arg(toolName(), now())).toStdString());
+    trace_ = std::move(trace);
+    log_.attach(*trace_);
+    return true;
+}
+
+ExchangeLogWindow &ExchangeJournal::window() {
+    if (!window_) {
+        window_ = new ExchangeLogWindow(store_, &form_);
+        connect(window_, &ExchangeLogWindow::visibilityChanged, this,
+                [this](bool visible) { setWindowListening(visible); });
+    }
+    return *window_;
+}
+
+void ExchangeJournal::setWindowListening(bool listening) {
+    if (listening == storeAttached_) return;
+    if (listening)
+        log_.attach(store_);
+    else
+        log_.detach(store_);
+    storeAttached_ = listening;
+}
+
+void ExchangeJournal::showWindow() {
+    ExchangeLogWindow &logWindow = window();
+    logWindow.show();
+    logWindow.raise();
+    logWindow.activateWindow();
+}
+
+void ExchangeJournal::clearLog() {
+    store_.clear();
+    if (window_) window_->reload();
+}
+
+QString ExchangeJournal::header() const {
+    std::string name, device;
+    std::uint32_t speed = 0;
+    {
+        const std::lock_guard lock(openedMutex_);
+        name = openedName_;
+        device = openedDevice_;
+        speed = openedSpeed_;
+    }
+    const QString port =
+        name.empty() ? QStringLiteral("Порт: не открывался")
+                     : QStringLiteral("Порт: %1, устройство %2, скорость %3")
+                           .arg(QString::fromStdString(name), QString::fromStdString(device))
+                           .arg(speed);
+    const bool shown = window_ && window_->showPassword();
+    return QStringLiteral("%1 — журнал обмена, сохранён %2\n%3\nПароль: %4\n\n")
+        .arg(toolName(), now(), port, shown ? QStringLiteral("показан") : QStringLiteral("скрыт"));
+}
+
+QString ExchangeJournal::savedText() const {
+    const bool show = window_ && window_->showPassword();
+    QString text = header();
+    for (const tarvel::LogLine &line : store_.snapshot()) {
+        text += QString::fromStdString(line.shown(show));
+        text += '\n';
+    }
+    return text;
+}
+
+void ExchangeJournal::saveLog() {
+    if (!saveDialog_) {
+        saveDialog_ = new QFileDialog(&form_);
+        saveDialog_->setObjectName("SaveLogDialog");
+        saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
+        saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+        saveDialog_->setNameFilters(
+            {QStringLiteral("Текстовый (*.txt)"), QStringLiteral("Любой файл (*.*)")});
+    }
+    if (!dialogs_.runFileDialog(*saveDialog_)) return;
+    const QString name = dialogs_.chosenFile(*saveDialog_);
+    saveDialog_->selectFile(name);
+    // Written whole or not at all: a failed save leaves an earlier file as it was.
+    QSaveFile file(name);
+    const QByteArray bytes = savedText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        dialogs_.message(&form_, kApplicationTitle,
+                         QStringLiteral("Журнал не сохранен: %1 — %2")
+                             .arg(QDir::toNativeSeparators(name), file.errorString()),
+                         OperatorDialogs::Icon::Error);
+    }
+}

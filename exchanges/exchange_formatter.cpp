@@ -1,0 +1,279 @@
+// The exchange log's lines from the port's events.
+#include "exchanges/exchange_formatter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "exchanges/frame_description.h"
+#include "link/control_bytes.h"
+#include "link/hex_text.h"
+
+namespace tarvel {
+
+namespace {
+
+// Wide enough for a short command frame; a longer frame pushes its meaning to the right.
+constexpr std::size_t kHexWidth = 17;
+// Bytes nobody expected are written this many to a line.
+constexpr std::size_t kStrayPerLine = 16;
+// A reply the register never ends is cut here so a babbling line cannot grow one log line
+// without bound; the reply reader itself stops after 100 reads.
+constexpr std::size_t kLongestReply = 512;
+constexpr const char *kOut = "→";
+constexpr const char *kIn = "←";
+constexpr const char *kNone = " ";
+
+std::string padded(std::string hex) {
+    if (hex.size() < kHexWidth) hex.append(kHexWidth - hex.size(), ' ');
+    return hex;
+}
+
+std::string timesSuffix(std::size_t count) {
+    return count > 1 ? " ×" + std::to_string(count) : std::string();
+}
+
+} // namespace
+
+ExchangeFormatter::ExchangeFormatter(std::function<void(LogLine)> emit) : emit_(std::move(emit)) {}
+
+std::string ExchangeFormatter::timeText(LogClock::time_point at) const {
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - origin_).count();
+    if (ms < 0) ms = 0; // an event of the window's thread stamped just before a heading
+    char text[32];
+    std::snprintf(text, sizeof text, "%6lld мс", ms);
+    return text;
+}
+
+void ExchangeFormatter::emitLine(LogClock::time_point at, const char *direction,
+                                 const std::string &hex, const std::string &meaning,
+                                 const std::string &revealedHex) {
+    const std::string head = timeText(at) + "  " + direction + "  ";
+    LogLine line;
+    line.text = head + padded(hex) + "  " + meaning;
+    if (!revealedHex.empty()) line.revealed = head + padded(revealedHex) + "  " + meaning;
+    emit_(std::move(line));
+}
+
+void ExchangeFormatter::add(const PortEvent &event) {
+    if (!originSet_) {
+        origin_ = event.at;
+        originSet_ = true;
+    }
+    using Kind = PortEvent::Kind;
+    switch (event.kind) {
+    case Kind::Sent:
+    case Kind::SendFailed:
+        flushReadFailures();
+        flushReply();
+        flushStray();
+        if (sent_.empty()) sentAt_ = event.at;
+        sent_.push_back(event.byte);
+        if (event.kind == Kind::SendFailed) ++sendFailures_;
+        return;
+    case Kind::Received:
+        flushSent();
+        flushReadFailures();
+        receive(event);
+        return;
+    case Kind::ReadTimeout:
+    case Kind::ReadClosed:
+    case Kind::ReadStopped:
+        flushSent();
+        flushReply();
+        flushStray();
+        readFailed(event);
+        return;
+    default:
+        break;
+    }
+    flush();
+    switch (event.kind) {
+    case Kind::Opened:
+        emitLine(event.at, kNone, {},
+                 "порт открыт: " + event.text + ", " + std::to_string(event.speed));
+        break;
+    case Kind::OpenFailed:
+        emitLine(event.at, kNone, {},
+                 "порт не открыт: " + event.text + ", " + std::to_string(event.speed) +
+                     (event.detail.empty() ? "" : " (" + event.detail + ")"));
+        break;
+    case Kind::Closed:
+        emitLine(event.at, kNone, {}, "порт закрыт");
+        break;
+    case Kind::Drained:
+        emitLine(event.at, kIn, {}, "сброшено " + std::to_string(event.count) + " байт");
+        break;
+    case Kind::Stray: {
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t *>(event.text.data()), event.text.size());
+        std::string hex = hexBytes(bytes.first(std::min(bytes.size(), kStrayPerLine)));
+        if (bytes.size() > kStrayPerLine) hex += " …";
+        emitLine(event.at, kIn, hex, "неожиданные байты: " + std::to_string(bytes.size()));
+        break;
+    }
+    case Kind::Heading: {
+        origin_ = event.at;
+        lastSent_ = LastSent::Nothing;
+        LogLine line;
+        line.text = "—— " + (event.detail.empty() ? "" : event.detail + "  ") + event.text;
+        emit_(std::move(line));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ExchangeFormatter::flush() {
+    flushSent();
+    flushReadFailures();
+    flushReply();
+    flushStray();
+}
+
+void ExchangeFormatter::flushSent() {
+    if (sent_.empty()) return;
+    std::string meaning;
+    std::string hex = hexBytes(sent_);
+    std::string revealedHex;
+    if (sent_[0] == ctl::STX) {
+        meaning = describeCommandFrame(sent_);
+        lastSent_ = LastSent::Frame;
+        // The password byte, and the checksum behind ETX that gives it away through the XOR.
+        std::vector<std::string> digits;
+        for (const std::uint8_t byte : sent_)
+            digits.push_back(hexBytes(std::span(&byte, 1)));
+        if (digits.size() > 2) digits[2] = "**";
+        if (sent_.size() >= 5 && sent_[sent_.size() - 2] == ctl::ETX) digits.back() = "**";
+        revealedHex = std::move(hex);
+        hex.clear();
+        for (const std::string &d : digits)
+            hex += (hex.empty() ? "" : " ") + d;
+    } else if (sent_.size() == 1 && !controlByteName(sent_[0]).empty()) {
+        meaning = controlByteName(sent_[0]);
+        lastSent_ = sent_[0] == ctl::ENQ ? LastSent::Probe : LastSent::Other;
+    } else {
+        meaning = "байты";
+        lastSent_ = LastSent::Other;
+    }
+    if (sendFailures_ == sent_.size())
+        meaning += " (не отправлено)";
+    else if (sendFailures_ > 0)
+        meaning += " (не отправлено байт: " + std::to_string(sendFailures_) + ")";
+    emitLine(sentAt_, kOut, hex, meaning, revealedHex);
+    sent_.clear();
+    sendFailures_ = 0;
+}
+
+void ExchangeFormatter::readFailed(const PortEvent &event) {
+    if (failures_ > 0 && (event.kind != failureKind_ || event.inputMs != failureInputMs_))
+        flushReadFailures();
+    if (failures_ == 0) {
+        failureKind_ = event.kind;
+        failureInputMs_ = event.inputMs;
+        failuresAt_ = event.at;
+    }
+    ++failures_;
+}
+
+void ExchangeFormatter::flushReadFailures() {
+    if (failures_ == 0) return;
+    std::string meaning;
+    switch (failureKind_) {
+    case PortEvent::Kind::ReadClosed:
+        meaning = "чтение невозможно: порт закрыт";
+        break;
+    case PortEvent::Kind::ReadStopped:
+        meaning = "чтение прервано: остановлено";
+        break;
+    default:
+        meaning = "нет ответа за " + std::to_string(failureInputMs_) + " мс";
+        break;
+    }
+    emitLine(failuresAt_, kIn, {}, meaning + timesSuffix(failures_));
+    failures_ = 0;
+}
+
+void ExchangeFormatter::receive(const PortEvent &event) {
+    const std::uint8_t byte = event.byte;
+    if (reply_ == Reply::AwaitChecksum) {
+        wire_.push_back(byte);
+        checksum_ = byte;
+        hasChecksum_ = true;
+        flushReply();
+        return;
+    }
+    if (reply_ == Reply::InFrame) {
+        wire_.push_back(byte);
+        if (escapePending_) {
+            escapePending_ = false;
+            // DLE DLE and DLE ETX stand for a data byte: the escaping DLE goes.
+            if (byte == ctl::DLE || byte == ctl::ETX) {
+                unescaped_.back() = byte;
+                ++escapes_;
+            } else {
+                unescaped_.push_back(byte);
+            }
+        } else {
+            unescaped_.push_back(byte);
+            if (byte == ctl::DLE) escapePending_ = true;
+            if (byte == ctl::ETX) reply_ = Reply::AwaitChecksum;
+        }
+        if (reply_ == Reply::InFrame && wire_.size() >= kLongestReply)
+            flushReply("ответ оборван: длиннее " + std::to_string(kLongestReply) + " байт");
+        return;
+    }
+    if (byte == ctl::STX) {
+        flushStray();
+        reply_ = Reply::InFrame;
+        replyAt_ = event.at;
+        wire_.assign(1, byte);
+        unescaped_.assign(1, byte);
+        escapePending_ = false;
+        return;
+    }
+    if (byte == ctl::ENQ || byte == ctl::ACK || byte == ctl::NAK || byte == ctl::EOT) {
+        flushStray();
+        std::string meaning = controlByteName(byte);
+        if (byte == ctl::ENQ) meaning += " (ФР начинает ответ)";
+        if (byte == ctl::ACK && lastSent_ == LastSent::Probe) meaning += " (ФР готов)";
+        if (byte == ctl::ACK && lastSent_ == LastSent::Frame) meaning += " (кадр принят)";
+        if (byte == ctl::NAK && lastSent_ == LastSent::Probe) meaning += " (ФР занят)";
+        if (byte == ctl::NAK && lastSent_ == LastSent::Frame) meaning += " (кадр не принят)";
+        emitLine(event.at, kIn, hexBytes(std::span(&byte, 1)), meaning);
+        return;
+    }
+    if (stray_.empty()) strayAt_ = event.at;
+    stray_.push_back(byte);
+    if (stray_.size() >= kStrayPerLine) flushStray();
+}
+
+void ExchangeFormatter::flushReply(const std::string &note) {
+    if (reply_ == Reply::Idle) return;
+    std::string hex = hexBytes(unescaped_);
+    std::string meaning;
+    if (reply_ == Reply::InFrame) {
+        meaning = note.empty() ? std::string("ответ оборван до ETX") : note;
+    } else {
+        meaning = describeReply(unescaped_);
+        if (hasChecksum_)
+            hex += " " + byteToHex(checksum_);
+        else
+            meaning += ", без контрольной суммы";
+    }
+    if (escapes_ > 0) meaning += "; на линии: " + hexBytes(wire_);
+    emitLine(replyAt_, kIn, hex, meaning);
+    reply_ = Reply::Idle;
+    wire_.clear();
+    unescaped_.clear();
+    escapes_ = 0;
+    hasChecksum_ = false;
+}
+
+void ExchangeFormatter::flushStray() {
+    if (stray_.empty()) return;
+    emitLine(strayAt_, kIn, hexBytes(stray_), "неожиданные байты");
+    stray_.clear();
+}
+
+} // namespace tarvel

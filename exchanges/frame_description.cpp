@@ -1,0 +1,173 @@
+// Command frames, replies and control bytes in words.
+#include "exchanges/frame_description.h"
+
+#include <array>
+#include <string_view>
+
+#include "link/command_frame.h"
+#include "link/control_bytes.h"
+#include "link/hex_text.h"
+#include "link/result_codes.h"
+#include "printing/cp1251.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr std::uint8_t kLineCommand = 0x4C;
+constexpr std::uint8_t kBoldCommand = 0x87;
+constexpr std::size_t kBoldParameterCount = 11;
+constexpr std::uint8_t kDoubleWidth = 0x09;
+constexpr std::size_t kTextPosition = 4;
+// Where the fiscal-memory sign replaces characters of its line: two double-width characters.
+constexpr std::size_t kSignPosition = 7;
+constexpr std::array<std::uint8_t, 4> kFiscalSign = {0x09, 0xFC, 0x09, 0xF2};
+
+// The register's code page places the Cyrillic letters where code page 866 does; back to
+// Windows-1251 for display. Bytes that Windows-1251 shares pass as they are.
+std::uint8_t fromRegisterCodePage(std::uint8_t byte) {
+    if (byte >= 0x80 && byte <= 0xAF) return static_cast<std::uint8_t>(byte + 0x40);
+    if (byte >= 0xE0 && byte <= 0xEF) return static_cast<std::uint8_t>(byte + 0x10);
+    return byte;
+}
+
+void appendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string cp1251ToUtf8(std::string_view bytes) {
+    std::string out;
+    // Windows-1251 maps every byte into the Basic Multilingual Plane: no surrogates to pair.
+    for (const char16_t c : cp1251ToUnicode(bytes))
+        appendUtf8(out, c);
+    return out;
+}
+
+// Text written with a double-width prefix before every character but the blank.
+bool isDoubleWidth(std::span<const std::uint8_t> text) {
+    bool prefixed = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+        } else if (text[i] == kDoubleWidth && i + 1 < text.size()) {
+            prefixed = true;
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return prefixed;
+}
+
+bool hasFiscalSign(std::span<const std::uint8_t> text) {
+    if (text.size() < kSignPosition + kFiscalSign.size()) return false;
+    for (std::size_t i = 0; i < kFiscalSign.size(); ++i)
+        if (text[kSignPosition + i] != kFiscalSign[i]) return false;
+    return true;
+}
+
+std::string quoted(const std::string &text) {
+    return "«" + text + "»";
+}
+
+std::string describeLine(std::span<const std::uint8_t> text) {
+    if (!text.empty() && text[0] == '^') {
+        if (!hasFiscalSign(text)) return "строка со знаком ФП " + quoted(printedText(text));
+        const std::string line = printedText(text.first(kSignPosition)) + "[ФП]" +
+                                 printedText(text.subspan(kSignPosition + kFiscalSign.size()));
+        return "строка со знаком ФП " + quoted(line);
+    }
+    if (isDoubleWidth(text)) return "строка двойной ширины " + quoted(printedText(text));
+    return "строка " + quoted(printedText(text));
+}
+
+} // namespace
+
+std::string controlByteName(std::uint8_t byte) {
+    switch (byte) {
+    case ctl::STX:
+        return "STX";
+    case ctl::ETX:
+        return "ETX";
+    case ctl::EOT:
+        return "EOT";
+    case ctl::ENQ:
+        return "ENQ";
+    case ctl::ACK:
+        return "ACK";
+    case ctl::DLE:
+        return "DLE";
+    case ctl::NAK:
+        return "NAK";
+    default:
+        return {};
+    }
+}
+
+std::string printedText(std::span<const std::uint8_t> text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (const std::uint8_t byte : text) {
+        if (byte == kDoubleWidth) continue; // a prefix, never printed itself
+        // Other control bytes would upset a log line; the register prints nothing for them.
+        bytes += byte < 0x20 ? '.' : static_cast<char>(fromRegisterCodePage(byte));
+    }
+    return cp1251ToUtf8(bytes);
+}
+
+std::string describeCommandFrame(std::span<const std::uint8_t> frame) {
+    if (frame.size() < kTextPosition || frame[0] != ctl::STX) return "байты";
+    const std::uint8_t command = frame[3];
+    // The body runs from behind the command byte to ETX, which stands before the checksum.
+    std::span<const std::uint8_t> body = frame.subspan(kTextPosition);
+    if (body.size() >= 2 && body[body.size() - 2] == ctl::ETX) body = body.first(body.size() - 2);
+    std::string text = "команда " + byteToHex(command) + ": ";
+    switch (command) {
+    case kStatusCommand:
+        return text + "запрос состояния";
+    case kModeCommand:
+        return text + "запрос режима";
+    case kLineCommand:
+        return text + describeLine(body);
+    case kBoldCommand:
+        if (body.size() < kBoldParameterCount) return text + "строка жирным (без параметров)";
+        return text + "строка жирным " + quoted(printedText(body.subspan(kBoldParameterCount)));
+    default:
+        return "команда " + byteToHex(command);
+    }
+}
+
+std::string describeReply(std::span<const std::uint8_t> frame) {
+    std::string replyHex;
+    for (const std::uint8_t byte : frame)
+        replyHex += byteToHex(byte);
+    // The result code is frame byte 2; an empty frame (STX, ETX) has none.
+    if (replyHex.size() < 6) return "ответ без кода результата";
+    return "ответ: " + resultCodeReport(replyHex);
+}
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (const std::uint8_t byte : bytes) {
+        if (!text.empty()) text += ' ';
+        text += byteToHex(byte);
+    }
+    return text;
+}
+
+} // namespace tarvel

@@ -1,0 +1,39 @@
+// One thing that happened on the serial port during an exchange, as the recording port saw it:
+// a byte each way, a read that brought nothing, an open or a close, the idle drain's count.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tarvel {
+
+using LogClock = std::chrono::steady_clock;
+
+struct PortEvent {
+    enum class Kind {
+        Sent,        // `byte` went out
+        SendFailed,  // `byte` could not be written
+        Received,    // `byte` came in
+        ReadTimeout, // nothing came within `inputMs`
+        ReadClosed,  // a read on a closed port
+        ReadStopped, // a read woken by a stop request
+        Opened,      // `text` port name, `speed`
+        OpenFailed,  // `text` port name, `speed`, `detail` why
+        Closed,
+        Drained, // the idle drain threw away `count` bytes
+        Stray,   // bytes came where nothing was expected: `text` holds them
+        Heading, // an exchange begins: `text` what started it, `detail` the wall-clock time
+    };
+    Kind kind = Kind::Sent;
+    LogClock::time_point at{};
+    std::uint8_t byte = 0;
+    std::size_t count = 0;
+    int inputMs = 0;
+    std::uint32_t speed = 0;
+    std::string text;
+    std::string detail;
+};
+
+} // namespace tarvel

@@ -1,0 +1,119 @@
+// The recording port.
+#include "exchanges/recording_port.h"
+
+#include "link/stop_signal.h"
+
+namespace tarvel {
+
+RecordingPort::RecordingPort(SerialPort &inner, ExchangeLog &log, const LineTimings &timings)
+    : inner_(inner), log_(log), inputMs_(timings.inputMs) {}
+
+void RecordingPort::setPortName(const std::string &name) {
+    portName_ = name;
+    inner_.setPortName(name);
+}
+
+void RecordingPort::setBaudRateValue(std::uint32_t speed) {
+    speed_ = speed;
+    inner_.setBaudRateValue(speed);
+}
+
+void RecordingPort::setTimings(const LineTimings &timings) {
+    inputMs_ = timings.inputMs;
+    inner_.setTimings(timings);
+}
+
+void RecordingPort::setStopSignal(const StopSignal *stop) {
+    stop_ = stop;
+    inner_.setStopSignal(stop);
+}
+
+bool RecordingPort::Connect() {
+    const bool opened = inner_.Connect();
+    if (log_.recording()) {
+        PortEvent event;
+        event.kind = opened ? PortEvent::Kind::Opened : PortEvent::Kind::OpenFailed;
+        event.at = log_.now();
+        event.text = portName_;
+        event.speed = speed_;
+        if (!opened) event.detail = openFailureText(inner_.lastOpenFailure());
+        log_.record(event);
+    }
+    return opened;
+}
+
+void RecordingPort::Disconnect() {
+    const bool wasOpen = inner_.Connected();
+    inner_.Disconnect();
+    if (wasOpen && log_.recording()) {
+        PortEvent event;
+        event.kind = PortEvent::Kind::Closed;
+        event.at = log_.now();
+        log_.record(event);
+    }
+}
+
+bool RecordingPort::SendByte(std::uint8_t byte) {
+    const bool sent = inner_.SendByte(byte);
+    if (log_.recording()) {
+        PortEvent event;
+        event.kind = sent ? PortEvent::Kind::Sent : PortEvent::Kind::SendFailed;
+        event.at = log_.now();
+        event.byte = byte;
+        log_.record(event);
+    }
+    return sent;
+}
+
+bool RecordingPort::ReadByte(std::uint8_t &byte) {
+    const bool read = inner_.ReadByte(byte);
+    if (log_.recording()) {
+        PortEvent event;
+        event.at = log_.now();
+        if (read) {
+            event.kind = PortEvent::Kind::Received;
+            event.byte = byte;
+        } else if (stop_ && stop_->requested()) {
+            event.kind = PortEvent::Kind::ReadStopped;
+        } else if (!inner_.Connected()) {
+            event.kind = PortEvent::Kind::ReadClosed;
+        } else {
+            event.kind = PortEvent::Kind::ReadTimeout;
+            event.inputMs = inputMs_;
+        }
+        log_.record(event);
+    }
+    return read;
+}
+
+std::string openFailureText(const PortOpenFailure &failure) {
+    std::string text;
+    using Kind = PortOpenFailure::Kind;
+    switch (failure.kind) {
+    case Kind::None:
+        return {};
+    case Kind::NoSuchPort:
+        text = "нет такого порта";
+        break;
+    case Kind::NotATerminal:
+        text = "не последовательный порт";
+        break;
+    case Kind::Busy:
+        text = "порт занят";
+        break;
+    case Kind::PermissionDenied:
+        text = "нет доступа";
+        break;
+    case Kind::BadSpeed:
+        text = "скорость не поддерживается";
+        break;
+    case Kind::System:
+        text = "ошибка системы";
+        break;
+    }
+    if (!failure.device.empty()) text += ": " + failure.device;
+    if (!failure.systemText.empty()) text += " — " + failure.systemText;
+    return text;
+}
+
+} // namespace tarvel

@@ -1,0 +1,51 @@
+// The serial port with a recorder in front: every call goes on to the port inside, and every
+// byte each way, every read that brought nothing, every open and close goes into the exchange
+// log as well. The exchanges cannot tell it from the port itself. While the log has nobody
+// listening, each call costs one extra load and branch.
+#pragma once
+
+#include "exchanges/exchange_log.h"
+#include "link/serial_port.h"
+
+namespace tarvel {
+
+class RecordingPort : public SerialPort {
+public:
+    // `timings` are those the port inside waits by, for the log's "нет ответа за 200 мс";
+    // setTimings through the recorder keeps both in step.
+    RecordingPort(SerialPort &inner, ExchangeLog &log, const LineTimings &timings = {});
+
+    void setPortName(const std::string &name) override;
+    void setBaudRateValue(std::uint32_t speed) override;
+    bool Connect() override;
+    void Disconnect() override;
+    bool Connected() const override { return inner_.Connected(); }
+    const PortOpenFailure &lastOpenFailure() const override { return inner_.lastOpenFailure(); }
+    void setTimings(const LineTimings &timings) override;
+    void setStopSignal(const StopSignal *stop) override;
+    bool SendByte(std::uint8_t byte) override;
+    bool ReadByte(std::uint8_t &byte) override;
+
+    SerialPort &inner() { return inner_; }
+    ExchangeLog &log() { return log_; }
+
+protected:
+    // For a port whose name and speed were set on the port inside, not through the recorder.
+    void noteTarget(const std::string &name, std::uint32_t speed) {
+        portName_ = name;
+        speed_ = speed;
+    }
+
+private:
+    SerialPort &inner_;
+    ExchangeLog &log_;
+    std::string portName_;
+    std::uint32_t speed_ = 0;
+    int inputMs_;
+    const StopSignal *stop_ = nullptr;
+};
+
+// Why a port did not open, in a few words for the log: "нет такого порта: /dev/ttyS9".
+std::string openFailureText(const PortOpenFailure &failure);
+
+} // namespace tarvel

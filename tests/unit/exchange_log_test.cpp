@@ -1,0 +1,267 @@
+// The exchange log around real operations: the recording port on a scripted serial port, the
+// headings from progress reports, the bounded store, the trace file, two threads at once.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "exchanges/exchange_log.h"
+#include "exchanges/log_line_store.h"
+#include "exchanges/port_search.h"
+#include "exchanges/recording_port.h"
+#include "exchanges/short_command.h"
+#include "exchanges/trace_file.h"
+#include "link/control_bytes.h"
+#include "support/scripted_serial_port.h"
+
+namespace tarvel {
+namespace {
+
+using namespace ctl;
+using test::ScriptedSerialPort;
+using test::scriptOf;
+
+constexpr std::uint8_t kPassword = 0x1E;
+
+// Every reading of the clock is one millisecond later than the last.
+LogClockSource steppingClock() {
+    auto ticks = std::make_shared<int>(0);
+    return {[ticks] { return LogClock::time_point{} + std::chrono::milliseconds((*ticks)++); },
+            [] { return std::string("12:00:00.000"); }};
+}
+
+class CollectingSink : public LogSink {
+public:
+    void write(const LogLine &line) override { lines.push_back(line.text); }
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> readLines(const std::filesystem::path &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::filesystem::path tempPath(const char *name) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(name) + "-" + std::to_string(::getpid()));
+}
+
+TEST(ExchangeLog, StatusQueryThroughTheRecordingPort) {
+    ScriptedSerialPort inner;
+    inner.scripts[{"COM3", 9600}] = scriptOf({{ACK, ACK, ENQ, STX, 0x00, 0x00, ETX, 0x55, EOT}});
+    inner.setPortName("COM3");
+    inner.setBaudRateValue(9600);
+    inner.Connect();
+    ExchangeLog log(steppingClock());
+    CollectingSink sink;
+    log.attach(sink);
+    RecordingPort port(inner, log);
+    ExchangeContext context;
+    context.onProgress = withLogHeadings(log);
+
+    const ShortCommandResult result = runStatusQuery(port, kPassword, context);
+    log.flush();
+
+    EXPECT_TRUE(result.ran) << "the operation cannot tell the recorder from the port";
+    EXPECT_EQ(result.replyHex, "02000003");
+    const std::vector<std::string> expected = {
+        "—— 12:00:00.000  Состояние ФР",
+        "     1 мс  →  05                 ENQ",
+        "     2 мс  ←  06                 ACK (ФР готов)",
+        "     3 мс  →  02 00 ** 3F 03 **  команда 3F: запрос состояния",
+        "     9 мс  ←  06                 ACK (кадр принят)",
+        "    10 мс  →  04                 EOT",
+        "    11 мс  ←  05                 ENQ (ФР начинает ответ)",
+        "    12 мс  →  06                 ACK",
+        "    13 мс  ←  02 00 00 03 55     ответ: 00-Ошибок нет",
+        "    18 мс  →  06                 ACK",
+        "    19 мс  ←  04                 EOT",
+    };
+    EXPECT_EQ(sink.lines, expected);
+}
+
+TEST(ExchangeLog, FruitlessSearchStepsAreHeadedAndClosePorts) {
+    ScriptedSerialPort inner;
+    inner.existing = {"COM2"};
+    ExchangeLog log(steppingClock());
+    CollectingSink sink;
+    log.attach(sink);
+    LineTimings timings;
+    timings.inputMs = 20;
+    RecordingPort port(inner, log, timings);
+    ExchangeContext context;
+    context.timings.searchPauseMs = 0;
+    context.onProgress = withLogHeadings(log);
+
+    const PortSearchResult result = runPortSearch(port, kPassword, context);
+    log.flush();
+
+    EXPECT_FALSE(result.found);
+    ASSERT_GE(sink.lines.size(), 11u);
+    EXPECT_EQ(sink.lines[0], "—— 12:00:00.000  Поиск ФР: шаг 1 из 63, COM1, 2400");
+    EXPECT_EQ(
+        sink.lines[1],
+        "     1 мс                        порт не открыт: COM1, 2400 (нет такого порта: COM1)");
+    // COM2 opens and stays silent: its probe, a time-out, and the close.
+    const std::vector<std::string> com2(sink.lines.begin() + 14, sink.lines.begin() + 19);
+    EXPECT_EQ(com2, (std::vector<std::string>{
+                        "—— 12:00:00.000  Поиск ФР: шаг 8 из 63, COM2, 2400",
+                        "     1 мс                        порт открыт: COM2, 2400",
+                        "     2 мс  →  05                 ENQ",
+                        "     3 мс  ←                     нет ответа за 20 мс",
+                        "     4 мс                        порт закрыт",
+                    }));
+    EXPECT_EQ(sink.lines.back(), "     1 мс                        порт не открыт: COM9, 115200 "
+                                 "(нет такого порта: COM9)");
+}
+
+TEST(ExchangeLog, RecordsNothingWhileNobodyListens) {
+    ScriptedSerialPort inner;
+    inner.Connect();
+    ExchangeLog log(steppingClock());
+    RecordingPort port(inner, log);
+    EXPECT_FALSE(log.recording());
+    port.SendByte(ENQ);
+    log.recordDrain(5);
+
+    CollectingSink sink;
+    log.attach(sink);
+    EXPECT_TRUE(log.recording());
+    log.recordDrain(0); // the drain's idle ticks leave no line
+    log.recordDrain(7);
+    log.detach(sink);
+    EXPECT_FALSE(log.recording());
+    port.SendByte(ENQ);
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"     0 мс  ←                     сброшено 7 байт"}));
+    EXPECT_EQ(inner.sent, (std::vector<std::uint8_t>{ENQ, ENQ}));
+}
+
+TEST(ExchangeLog, DetachingWritesThePendingStep) {
+    ExchangeLog log(steppingClock());
+    CollectingSink sink;
+    log.attach(sink);
+    ScriptedSerialPort inner;
+    inner.Connect();
+    RecordingPort port(inner, log);
+    std::uint8_t byte = 0;
+    port.ReadByte(byte);
+    port.ReadByte(byte);
+    EXPECT_TRUE(sink.lines.empty()) << "a run of time-outs is one line, written when it ends";
+    log.detach(sink);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "     0 мс  ←                     нет ответа за 200 мс ×2"}));
+}
+
+TEST(LogLineStore, KeepsTheLastLinesAndSaysHowManyDropped) {
+    LogLineStore store(3);
+    for (int i = 1; i <= 5; ++i)
+        store.write({"line " + std::to_string(i), {}});
+    std::vector<std::string> texts;
+    for (const LogLine &line : store.snapshot())
+        texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"… ранние строки отброшены: 2", "line 3", "line 4",
+                                               "line 5"}));
+    EXPECT_EQ(store.writtenCount(), 5u);
+
+    std::uint64_t cursor = 0;
+    LogLineStore::Batch batch = store.takeSince(cursor, 2);
+    EXPECT_EQ(batch.missed, 2u) << "the reader came after two lines had dropped off";
+    ASSERT_EQ(batch.lines.size(), 2u);
+    EXPECT_EQ(batch.lines[0].text, "line 3");
+    EXPECT_EQ(cursor, 4u);
+    batch = store.takeSince(cursor, 100);
+    ASSERT_EQ(batch.lines.size(), 1u);
+    EXPECT_EQ(batch.lines[0].text, "line 5");
+    EXPECT_TRUE(store.takeSince(cursor, 100).lines.empty());
+
+    store.clear();
+    EXPECT_TRUE(store.snapshot().empty()) << "a cleared log starts over, without the note";
+    store.write({"line 6", {}});
+    batch = store.takeSince(cursor, 100);
+    EXPECT_EQ(batch.missed, 0u);
+    ASSERT_EQ(batch.lines.size(), 1u);
+    EXPECT_EQ(batch.lines[0].text, "line 6");
+}
+
+TEST(TraceFile, AppendsMaskedLinesAsTheyHappen) {
+    const std::filesystem::path path = tempPath("tarvel-trace");
+    std::filesystem::remove(path);
+    {
+        std::ofstream earlier(path);
+        earlier << "earlier run\n";
+    }
+    ExchangeLog log(steppingClock());
+    TraceFile trace(path.string());
+    ASSERT_TRUE(trace.isOpen()) << trace.error();
+    log.attach(trace);
+    ScriptedSerialPort inner;
+    inner.Connect();
+    RecordingPort port(inner, log);
+    for (const std::uint8_t byte :
+         {STX, std::uint8_t{0x00}, kPassword, std::uint8_t{0x3F}, ETX, std::uint8_t{0x22}})
+        port.SendByte(byte);
+    std::uint8_t byte = 0;
+    port.ReadByte(byte);
+    // On disk while the exchange still runs: the time-out is the step still pending.
+    EXPECT_EQ(readLines(path),
+              (std::vector<std::string>{
+                  "earlier run", "     0 мс  →  02 00 ** 3F 03 **  команда 3F: запрос состояния"}));
+    log.detach(trace);
+    std::filesystem::remove(path);
+}
+
+TEST(TraceFile, SaysWhyItDidNotOpen) {
+    TraceFile trace("/nonexistent-folder/trace.log");
+    EXPECT_FALSE(trace.isOpen());
+    EXPECT_NE(trace.error().find("/nonexistent-folder/trace.log"), std::string::npos);
+    trace.write({"ignored", {}}); // harmless
+}
+
+// The window's thread drains and reads batches while the exchange's thread records.
+TEST(ExchangeLog, TwoThreadsRecordWhileAReaderTakesBatches) {
+    ExchangeLog log;
+    LogLineStore store(1000);
+    log.attach(store);
+    ScriptedSerialPort inner;
+    inner.Connect();
+    RecordingPort port(inner, log);
+    std::atomic<bool> done{false};
+    std::thread exchange([&] {
+        for (int i = 0; i < 2000; ++i) {
+            port.SendByte(ENQ);
+            std::uint8_t byte = 0;
+            port.ReadByte(byte);
+        }
+        done = true;
+    });
+    std::thread drain([&] {
+        for (int i = 0; i < 2000; ++i)
+            log.recordDrain(1);
+    });
+    std::uint64_t cursor = 0;
+    std::uint64_t seen = 0;
+    while (!done)
+        seen += store.takeSince(cursor, 100).lines.size();
+    exchange.join();
+    drain.join();
+    log.flush();
+    const LogLineStore::Batch rest = store.takeSince(cursor, 1000000);
+    seen += rest.lines.size() + rest.missed;
+    EXPECT_EQ(cursor, store.writtenCount());
+    EXPECT_GE(seen, 2000u + 2000u) << "every drain and every probe left a line";
+    log.detach(store);
+}
+
+} // namespace
+} // namespace tarvel

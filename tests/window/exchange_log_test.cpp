@@ -1,0 +1,297 @@
+// The exchange log through the real window against tarvel-sim: the menu and the log window,
+// the lines a status query, a print job and a silent register leave, the mask, the saved log,
+// the trace file, and floods that must not freeze the window.
+#include "support/sim_process.h"
+#include "window_fixture.h"
+
+#include "app/exchange_journal.h"
+#include "app/exchange_log_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+using tarvel::testing::SimProcess;
+using tarvel::testing::WindowTest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lines as one text, so a failure shows them readably.
+std::string str(const QStringList &lines) {
+    return lines.join('\n').toStdString();
+}
+
+class ExchangeLogTest : public WindowTest {
+protected:
+    ExchangeJournal &journal() { return window->exchangeJournal(); }
+    ExchangeLogWindow &openLog() {
+        journal().showAction()->trigger();
+        ExchangeLogWindow &log = journal().window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&log));
+        return log;
+    }
+    // The view's lines once it has taken in everything the log wrote.
+    QStringList viewLines() {
+        ExchangeLogWindow &log = journal().window();
+        log.takeNewLines();
+        const QString text = log.view()->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split('\n');
+    }
+    // The lines without their times, which vary from run to run.
+    QStringList steps() {
+        static const QRegularExpression time(QStringLiteral("^ *\\d+ мс  "));
+        static const QRegularExpression clock(
+            QStringLiteral("^—— \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  "));
+        QStringList lines = viewLines();
+        for (QString &line : lines)
+            line.replace(time, QString()).replace(clock, QStringLiteral("—— "));
+        return lines;
+    }
+    static QStringList read(const std::filesystem::path &path) {
+        std::ifstream in(path);
+        QStringList lines;
+        for (std::string line; std::getline(in, line);)
+            lines << QString::fromStdString(line);
+        return lines;
+    }
+};
+
+TEST_F(ExchangeLogTest, TheMenuOpensOneNonModalWindowAndRaisesIt) {
+    TForm1 &w = open();
+    const QList<QAction *> top = w.menuBar()->actions();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(top[0]->text(), QStringLiteral("Образец чека"));
+    EXPECT_EQ(top[1]->text(), QStringLiteral("Журнал"));
+    QStringList items;
+    for (QAction *action : top[1]->menu()->actions())
+        items << action->text();
+    EXPECT_EQ(str(items), str({"Журнал обмена", "Сохранить журнал…", "Очистить журнал"}));
+
+    ExchangeLogWindow &log = openLog();
+    EXPECT_EQ(log.windowTitle(), QStringLiteral("Журнал обмена"));
+    EXPECT_FALSE(log.isModal());
+    EXPECT_TRUE(log.view()->isReadOnly());
+    EXPECT_EQ(log.view()->accessibleName(), QStringLiteral("Журнал обмена"));
+    EXPECT_TRUE(QFontInfo(log.view()->font()).fixedPitch());
+    EXPECT_EQ(log.showPasswordBox()->text(), QStringLiteral("Показывать пароль"));
+    EXPECT_FALSE(log.showPasswordBox()->isChecked());
+    log.close();
+    journal().showAction()->trigger();
+    EXPECT_TRUE(log.isVisible());
+    EXPECT_EQ(w.findChildren<ExchangeLogWindow *>().size(), 1);
+}
+
+TEST_F(ExchangeLogTest, AStatusQueryLeavesItsStepsAndTheCheckBoxShowsThePassword) {
+    register_ =
+        std::make_unique<SimProcess>(std::vector<std::string>{"--name", "COM1"}, portDir.string());
+    TForm1 &w = open();
+    ExchangeLogWindow &log = openLog();
+    w.Edit33->setText("1E");
+    click(w.Button15); // the port is closed: the probe goes nowhere
+    click(w.Button4);  // connect, probe, the status query
+    const QStringList lines = steps();
+    const QStringList expectedStart = {
+        "—— Состояние ФР",
+        "→  05                 ENQ (не отправлено)",
+        "←                     чтение невозможно: порт закрыт",
+        "—— Подключение: COM1, 115200",
+        "                      порт открыт: COM1, 115200",
+        "→  05                 ENQ",
+        "←  06                 ACK (ФР готов)",
+        "—— Состояние ФР",
+        "→  05                 ENQ",
+        "←  06                 ACK (ФР готов)",
+        "→  02 00 ** 3F 03 **  команда 3F: запрос состояния",
+        "←  06                 ACK (кадр принят)",
+        "→  04                 EOT",
+        "←  05                 ENQ (ФР начинает ответ)",
+        "→  06                 ACK",
+    };
+    ASSERT_EQ(lines.size(), expectedStart.size() + 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(str(lines.mid(0, expectedStart.size())), str(expectedStart));
+    EXPECT_TRUE(lines[15].startsWith("←  02 ")) << lines[15].toStdString();
+    EXPECT_TRUE(lines[15].endsWith("ответ: 00-Ошибок нет")) << lines[15].toStdString();
+    EXPECT_EQ(lines[16], "→  06                 ACK");
+    EXPECT_EQ(lines[17], "←  04                 EOT");
+
+    log.showPasswordBox()->click();
+    EXPECT_TRUE(steps().contains("→  02 00 1E 3F 03 22  команда 3F: запрос состояния"));
+    log.showPasswordBox()->click();
+    EXPECT_TRUE(steps().contains("→  02 00 ** 3F 03 **  команда 3F: запрос состояния"));
+}
+
+TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
+    TForm1 &w = connectTo({});
+    openLog();
+    w.Memo2->setPlainText(QStringLiteral("Итог\n!Жирно"));
+    click(w.Button48);
+    QStringList commands;
+    for (const QString &line : steps())
+        if (line.startsWith("—— ") || line.contains("команда")) commands << line;
+    EXPECT_EQ(str(commands),
+              str({
+                  "—— Печать: строка 1 из 2",
+                  "→  02 00 ** 4C 88 E2 AE A3 03 **  команда 4C: строка «Итог»",
+                  "—— Печать: строка 2 из 2",
+                  "→  02 00 ** 87 00 01 00 01 00 00 01 01 00 00 00 09 86 09 A8 09 E0 09 "
+                  "AD 09 AE 03 **  команда 87: строка жирным «Жирно»",
+              }));
+}
+
+TEST_F(ExchangeLogTest, ASilentRegisterLeavesItsTimeOutAndTheTraceFileMatchesTheView) {
+    register_ = std::make_unique<SimProcess>(
+        std::vector<std::string>{"--name", "COM1", "--probe", "silent"}, portDir.string());
+    const std::filesystem::path trace = root / "trace.log";
+    TForm1 &w = open();
+    QString error;
+    ASSERT_TRUE(journal().startTrace(QString::fromStdString(trace.string()), error))
+        << error.toStdString();
+    ExchangeLogWindow &log = openLog();
+    log.showPasswordBox()->click(); // the view shows it; the trace file never does
+    click(w.Button4);
+    EXPECT_EQ(str(steps()), str({
+                                "—— Подключение: COM1, 115200",
+                                "                      порт открыт: COM1, 115200",
+                                "→  05                 ENQ",
+                                "←                     нет ответа за 200 мс",
+                            }));
+    click(w.Button2); // the mode query: its probe unanswered, no frame
+    log.showPasswordBox()->click();
+    const QStringList file = read(trace);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(file[0].startsWith("Tarvel Print ")) << file[0].toStdString();
+    EXPECT_EQ(str(file.mid(1)), str(viewLines()));
+}
+
+TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
+    TForm1 &w = connectTo({});
+    ExchangeLogWindow &log = openLog();
+    w.Edit33->setText("1E");
+    click(w.Button15);
+    const std::filesystem::path masked = root / "masked.txt", shown = root / "shown.txt";
+    fileAnswers = {QString::fromStdString(masked.string()), QString::fromStdString(shown.string())};
+    const QStringList maskedView = viewLines();
+    journal().saveAction()->trigger();
+    log.showPasswordBox()->click();
+    const QStringList shownView = viewLines();
+    journal().saveAction()->trigger();
+    ASSERT_TRUE(messages.empty());
+    EXPECT_NE(maskedView, shownView);
+
+    for (const auto &[path, password, view] :
+         {std::tuple{masked, "скрыт", maskedView}, std::tuple{shown, "показан", shownView}}) {
+        const QStringList lines = read(path);
+        ASSERT_GE(lines.size(), 5);
+        EXPECT_TRUE(lines[0].startsWith("Tarvel Print 1.0.0 — журнал обмена, сохранён "));
+        EXPECT_EQ(lines[1], QStringLiteral("Порт: COM1, устройство %1, скорость 115200")
+                                .arg(QString::fromStdString(w.CommPortDriver1.devicePath())));
+        EXPECT_EQ(lines[2], QStringLiteral("Пароль: ") + password);
+        EXPECT_EQ(lines[3], "");
+        EXPECT_EQ(str(lines.mid(4)), str(view));
+    }
+    EXPECT_TRUE(read(masked).join('\n').contains("02 00 ** 3F 03 **"));
+    EXPECT_TRUE(read(shown).join('\n').contains("02 00 1E 3F 03 22"));
+
+    journal().clearAction()->trigger();
+    EXPECT_TRUE(viewLines().isEmpty());
+    click(w.Button15);
+    EXPECT_EQ(steps().value(0), "—— Состояние ФР");
+}
+
+TEST_F(ExchangeLogTest, NothingIsRecordedWhileTheWindowIsClosed) {
+    TForm1 &w = connectTo({});
+    EXPECT_FALSE(journal().log().recording());
+    ExchangeLogWindow &log = openLog();
+    EXPECT_TRUE(journal().log().recording());
+    log.close();
+    EXPECT_FALSE(journal().log().recording());
+    click(w.Button15);
+    journal().showAction()->trigger();
+    EXPECT_TRUE(viewLines().isEmpty());
+}
+
+// 200 000 bytes while the window idles: the drain throws them away in a few lines, and the
+// window's event loop keeps turning meanwhile.
+TEST_F(ExchangeLogTest, AFloodWhileIdleIsCountedByTheDrainWithoutFreezingTheWindow) {
+    connectTo({"--flood-on-usr1", "200000"});
+    openLog();
+    journal().clearAction()->trigger();
+    const std::size_t before = register_->bytesSent().size();
+    register_->sendSignal(SIGUSR1);
+    double longest = 0;
+    ASSERT_TRUE(SimProcess::waitUntil(
+        [&] {
+            const auto start = Clock::now();
+            QTest::qWait(20);
+            longest =
+                std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+            return register_->bytesSent().size() >= before + 200000;
+        },
+        60000));
+    EXPECT_LT(longest, 1.0);
+    long long drained = 0;
+    ASSERT_TRUE(SimProcess::waitUntil(
+        [&] {
+            QTest::qWait(60);
+            static const QRegularExpression count(QStringLiteral("сброшено (\\d+) байт$"));
+            drained = 0;
+            for (const QString &line : steps())
+                if (const auto match = count.match(line); match.hasMatch())
+                    drained += match.captured(1).toLongLong();
+            return drained >= 200000;
+        },
+        10000));
+    EXPECT_EQ(drained, 200000);
+}
+
+// More lines than the log keeps, written from another thread while the window runs: the view
+// keeps the last 100 000, says how many went, and the event loop is never blocked for long.
+TEST_F(ExchangeLogTest, AFloodOfLinesIsBatchedAndBounded) {
+    open();
+    ExchangeLogWindow &log = openLog();
+    std::atomic<bool> done{false};
+    std::thread babble([&] {
+        const std::uint8_t byte = 0x55;
+        // Paced like bytes off a line, so the babbling thread does not starve the window's.
+        for (int i = 0; i < 200000; ++i) {
+            journal().log().recordStray(std::span(&byte, 1));
+            if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        done = true;
+    });
+    double longest = 0;
+    const bool caughtUp = SimProcess::waitUntil(
+        [&] {
+            const auto start = Clock::now();
+            QTest::qWait(20);
+            longest =
+                std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+            return done && log.view()->document()->blockCount() == 100000 &&
+                   log.droppedNote()->isVisible() &&
+                   log.droppedNote()->text() == QStringLiteral("… ранние строки отброшены: 100000");
+        },
+        120000);
+    babble.join();
+    ASSERT_TRUE(caughtUp) << log.view()->document()->blockCount() << " "
+                          << log.droppedNote()->text().toStdString();
+    EXPECT_EQ(log.view()->document()->lastBlock().text(), viewLines().constLast());
+    // Generous: the sanitizer build on a shared machine; the 20 ms goal is a release figure.
+    EXPECT_LT(longest, 5.0);
+    const QScrollBar *bar = log.view()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the view follows new lines";
+}
+
+} // namespace

@@ -1,22 +1,23 @@
-// The main window's controls and texts, and its handlers: each runs one whole exchange with the
-// register on the user-interface thread and returns when it is over.
+// The main window's handlers: each reads the controls, starts one exchange off the window's
+// thread and puts its results into the controls when it is over.
 #include "app/tform1.h"
 
+#include "app/exchange_runner.h"
 #include "app/operator_dialogs.h"
+#include "exchanges/connect_exchange.h"
+#include "exchanges/port_search.h"
+#include "exchanges/print_job.h"
+#include "exchanges/short_command.h"
 #include "app/port_failure_text.h"
 #include "app/settings_store.h"
+#include "link/command_frame.h"
 #include "link/hex_text.h"
-#include "link/presence_probe.h"
-#include "link/reply_reader.h"
 #include "link/result_codes.h"
-#include "link/send_bytes.h"
 #include "link/speed_text.h"
 #include "printing/cp1251.h"
 #include "printing/line_markup.h"
 #include "printing/sample_file.h"
 #include "printing/sample_receipt.h"
-#include "queries/mode_decoding.h"
-#include "queries/status_decoding.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,17 +29,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 const QString kApplicationTitle = QStringLiteral("Tarvel Print");
 
@@ -51,7 +52,6 @@ const QStringList kSpeeds = {"2400", "4800", "9600", "19200", "38400", "57600", 
 constexpr int kClientWidth = 597;
 constexpr int kClientHeight = 450;
 constexpr int kStatusBarHeight = 19;
-constexpr auto kSearchPause = std::chrono::milliseconds(300);
 
 std::string toCp1251(const QString &text) { return tarvel::unicodeToCp1251(text.toStdU16String()); }
 
@@ -133,21 +133,39 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     buildMenu();
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
-    idleDrain_ = new QTimer(this);
-    idleDrain_->setInterval(CommPortDriver1.timings().pollingMs);
-    connect(idleDrain_, &QTimer::timeout, this, [this] { CommPortDriver1.drainIdle(); });
-    CommPortDriver1.setIdleDrainSwitch([this](bool running) {
-        if (running)
-            idleDrain_->start();
-        else
-            idleDrain_->stop();
+    progress_ = new QProgressBar(bar);
+    progress_->setObjectName("SearchProgress");
+    progress_->setAccessibleName(QStringLiteral("Ход обмена"));
+    progress_->setFixedWidth(140);
+    progress_->setTextVisible(true);
+    progress_->hide();
+    bar->addPermanentWidget(progress_);
+
+    runner_ = new ExchangeRunner(this);
+    connect(runner_, &ExchangeRunner::finished, this, &TForm1::exchangeFinished);
+    // Esc stops a port search at once, and a print job after its line.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (stopButton_ == Button12) runner_->requestStop();
+        if (stopButton_ == Button48) runner_->requestStopAfterLine();
     });
+
+    idleDrain_ = new QTimer(this);
+    connect(idleDrain_, &QTimer::timeout, this, [this] { drainTick(); });
+    setLineTimings({});
 }
 
 TForm1::~TForm1() {
-    CommPortDriver1.setIdleDrainSwitch(nullptr);
+    runner_->stopAndWait();
     CommPortDriver1.Disconnect();
 }
+
+void TForm1::setLineTimings(const tarvel::LineTimings &timings) {
+    timings_ = timings;
+    CommPortDriver1.setTimings(timings);
+    idleDrain_->setInterval(timings.pollingMs);
+}
+
 
 void TForm1::buildConnectTab() {
     TabSheet3 = new QWidget;
@@ -275,6 +293,8 @@ void TForm1::showEvent(QShowEvent *event) {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
+    // An exchange still running is stopped first; every wait wakes at once.
+    runner_->stopAndWait();
     FormClose();
     event->accept();
 }
@@ -302,144 +322,245 @@ void TForm1::errorMessage(const QString &text) {
     dialogs_->message(this, kApplicationTitle, text, OperatorDialogs::Icon::Error);
 }
 
-// Connect, and tell the operator in panel 1's tooltip why a port did not open.
-void TForm1::connectPort() {
+// The port names of this machine and the operator's own mapping, read afresh for each exchange.
+void TForm1::configurePortNames() {
     tarvel::PortNameContext names = tarvel::portNameContextFromEnvironment();
     names.mapping = SettingsStore::portMapping();
     CommPortDriver1.setPortNameContext(std::move(names));
-    if (CommPortDriver1.Connect())
+}
+
+// Panel 1's tooltip says why the last port tried did not open, and is empty when it did.
+void TForm1::showOpenFailure(bool opened, const tarvel::PortOpenFailure &failure,
+                             const QString &portText) {
+    if (opened)
         StatusPanel1->setToolTip({});
     else
-        StatusPanel1->setToolTip(portFailureText(CommPortDriver1.lastOpenFailure(),
-                                                 ComboBox1->currentText(),
-                                                 CommPortDriver1.baudRateValue()));
+        StatusPanel1->setToolTip(
+            portFailureText(failure, portText, CommPortDriver1.baudRateValue()));
 }
 
-void TForm1::Button4Click() {
-    StatusPanel1->clear();
-    if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
-    CommPortDriver1.setPortName(ComboBox1->currentText().toStdString());
-    const QString speedText = ComboBox2->currentText();
-    std::optional<std::int32_t> speed = tarvel::readSpeedText(speedText.toStdString());
-    if (!speed) {
-        errorMessage(QStringLiteral("'%1' is not a valid integer value.").arg(speedText));
+tarvel::ExchangeContext TForm1::exchangeContext() {
+    tarvel::ExchangeContext context;
+    context.timings = timings_;
+    context.stop = &runner_->stopSignal();
+    context.stopAfterLine = &runner_->stopAfterLine();
+    return context;
+}
+
+// One exchange at a time: the buttons that start one are disabled while it runs, except the one
+// that stops it; the idle drain rests, since the exchange reads the port itself.
+bool TForm1::startExchange(QPushButton *stopButton, const QString &stopText,
+                           std::function<void()> work, std::function<void()> done) {
+    if (runner_->running()) return false;
+    idleDrain_->stop();
+    for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48})
+        button->setEnabled(button == stopButton);
+    if (stopButton) {
+        restText_ = stopButton->text();
+        stopButton->setText(stopText);
+    }
+    stopButton_ = stopButton;
+    runner_->start(std::move(work), [this, done = std::move(done)] {
+        for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48})
+            button->setEnabled(true);
+        if (stopButton_) stopButton_->setText(restText_);
+        stopButton_ = nullptr;
+        progress_->hide();
+        done();
+        if (CommPortDriver1.Connected()) idleDrain_->start();
+    });
+    return true;
+}
+
+void TForm1::showProgress(int step, int total) {
+    progress_->setRange(0, total);
+    progress_->setValue(step);
+    progress_->setFormat(QStringLiteral("%1 из %2").arg(step).arg(total));
+    progress_->show();
+}
+
+// The idle drain's tick: whatever arrives between exchanges is thrown away.
+void TForm1::drainTick() {
+    if (runner_->running()) return;
+    if (!CommPortDriver1.Connected()) {
+        idleDrain_->stop();
         return;
     }
-    CommPortDriver1.setBaudRateValue(static_cast<std::uint32_t>(*speed));
-    connectPort();
-    StatusPanel0->setText(ComboBox1->currentText());
-    StatusPanel1->setText(QStringLiteral("Нет связи"));
-    Zapros();
-    if (ProbeAnswer == "06") {
-        StatusPanel1->setText(QStringLiteral("ФР готов к работе.Скорость - ") + speedText);
-        Zapros_sostoyanie();
-    }
-    if (ProbeAnswer == "15")
-        StatusPanel1->setText(QStringLiteral("ФР занят.Скорость - ") + speedText);
+    CommPortDriver1.drainIdle();
 }
 
-void TForm1::Button12Click() {
-    StatusPanel1->setText(QStringLiteral("Нет связи.СОМ порт отключен."));
-    if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
-    ProbeAnswer.clear();
+void TForm1::Zapros(const std::string &probeAnswer) { ProbeAnswer = probeAnswer; }
 
-    auto useBoxes = [this] {
-        CommPortDriver1.setPortName(ComboBox1->currentText().toStdString());
-        CommPortDriver1.setBaudRateValue(
-            static_cast<std::uint32_t>(tarvel::readSpeedText(ComboBox2->currentText().toStdString()).value_or(0)));
-    };
-    auto found = [this] { return ProbeAnswer == "06" || ProbeAnswer == "15"; };
-    for (int p = 0; p < kPorts.size() && !found(); ++p) {
-        ComboBox1->setCurrentIndex(p);
-        ComboBox1->repaint();
-        for (int s = 0; s < kSpeeds.size(); ++s) {
-            ComboBox2->setCurrentIndex(s);
-            ComboBox2->repaint();
-            useBoxes();
-            connectPort();
-            if (CommPortDriver1.Connected()) Zapros();
-            // The pause lets no window message through, like the rest of the search.
-            std::this_thread::sleep_for(kSearchPause);
-            CommPortDriver1.Disconnect();
-            if (found()) break;
-        }
-    }
-
-    const QString speedText = ComboBox2->currentText();
-    if (ProbeAnswer == "06") {
-        StatusPanel0->setText(ComboBox1->currentText());
-        StatusPanel1->setText(QStringLiteral("ФР готов.Скорость - ") + speedText);
-        useBoxes();
-        connectPort();
-        Zapros_sostoyanie();
-    }
-    if (ProbeAnswer == "15") {
-        StatusPanel0->setText(ComboBox1->currentText());
-        StatusPanel1->setText(QStringLiteral("ФР занят.Скорость - ") + speedText);
-    }
-}
-
-void TForm1::Zapros() { ProbeAnswer = tarvel::Zapros(CommPortDriver1); }
-
-void TForm1::Otwet() {
+void TForm1::Otwet(const std::string &replyHex) {
     Memo1->clear();
-    ReplyHex = tarvel::readReply(CommPortDriver1);
+    ReplyHex = replyHex;
 }
 
 void TForm1::Oshibka() {
     StatusPanel1->setText(QString::fromStdString(tarvel::resultCodeReport(ReplyHex)));
 }
 
+// The result of a status or mode query into the answer memo, panel 1 and the caption.
+void TForm1::showShortCommand(const tarvel::ShortCommandResult &result) {
+    Memo1->clear();
+    Zapros(result.probeAnswer);
+    if (!result.ran) return;
+    Otwet(result.replyHex);
+    Oshibka();
+    QStringList lines;
+    for (const std::string &line : result.memoLines) lines << QString::fromStdString(line);
+    Memo1->setPlainText(lines.join('\n'));
+    if (result.caption) setWindowTitle(QString::fromStdString(*result.caption));
+}
+
+void TForm1::Button4Click() {
+    if (runner_->running()) return;
+    StatusPanel1->clear();
+    if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
+    const QString portText = ComboBox1->currentText();
+    const QString speedText = ComboBox2->currentText();
+    std::optional<std::int32_t> speed = tarvel::readSpeedText(speedText.toStdString());
+    if (!speed) {
+        errorMessage(QStringLiteral("'%1' is not a valid integer value.").arg(speedText));
+        return;
+    }
+    const tarvel::ConnectRequest request{portText.toStdString(), static_cast<std::uint32_t>(*speed),
+                                         speedText.toStdString(), passwordByte()};
+    configurePortNames();
+    StatusPanel0->setText(portText);
+    StatusPanel1->setText(QStringLiteral("Нет связи"));
+    auto result = std::make_shared<tarvel::ConnectResult>();
+    startExchange(nullptr, {}, [this, request, result, context = exchangeContext()] {
+        *result = tarvel::runConnect(CommPortDriver1, request, context);
+    }, [this, result, portText] {
+        showOpenFailure(result->opened, result->openFailure, portText);
+        Zapros(result->probeAnswer);
+        StatusPanel1->setText(QString::fromStdString(result->panel1));
+        if (result->status) showShortCommand(*result->status);
+    });
+}
+
+void TForm1::Button12Click() {
+    if (runner_->running()) {
+        if (stopButton_ == Button12) runner_->requestStop();
+        return;
+    }
+    StatusPanel1->setText(QStringLiteral("Нет связи.СОМ порт отключен."));
+    if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
+    ProbeAnswer.clear();
+    configurePortNames();
+    const QString portBefore = ComboBox1->currentText();
+    const QString speedBefore = ComboBox2->currentText();
+    const std::uint8_t password = passwordByte();
+    ComboBox1->setEnabled(false);
+    ComboBox2->setEnabled(false);
+    showProgress(0, tarvel::kSearchSteps);
+
+    tarvel::ExchangeContext context = exchangeContext();
+    // The boxes follow the search, as the operator watches it go from port to port.
+    context.onProgress = [this](const tarvel::ExchangeProgress &progress) {
+        if (progress.kind != tarvel::ExchangeProgress::Kind::SearchStep) return;
+        runner_->post([this, progress] {
+            ComboBox1->setCurrentIndex(progress.portIndex);
+            ComboBox2->setCurrentIndex(progress.speedIndex);
+            showProgress(progress.step, progress.total);
+        });
+    };
+    auto result = std::make_shared<tarvel::PortSearchResult>();
+    startExchange(Button12, QStringLiteral("Остановить поиск"),
+                  [this, password, result, context] {
+        *result = tarvel::runPortSearch(CommPortDriver1, password, context);
+    }, [this, result, portBefore, speedBefore] {
+        ComboBox1->setEnabled(true);
+        ComboBox2->setEnabled(true);
+        if (result->stopped) {
+            ComboBox1->setEditText(portBefore);
+            ComboBox2->setEditText(speedBefore);
+            StatusPanel1->setText(QStringLiteral("Поиск остановлен."));
+            return;
+        }
+        if (result->portIndex >= 0) {
+            ComboBox1->setCurrentIndex(result->portIndex);
+            ComboBox2->setCurrentIndex(result->speedIndex);
+        }
+        showOpenFailure(result->lastOpened, result->lastOpenFailure, ComboBox1->currentText());
+        Zapros(result->probeAnswer);
+        const QString speedText = ComboBox2->currentText();
+        if (ProbeAnswer == "06") {
+            StatusPanel0->setText(ComboBox1->currentText());
+            StatusPanel1->setText(QStringLiteral("ФР готов.Скорость - ") + speedText);
+            // The status query probes again, and its answer is the last word.
+            if (result->status) showShortCommand(*result->status);
+        }
+        if (ProbeAnswer == "15") {
+            StatusPanel0->setText(ComboBox1->currentText());
+            StatusPanel1->setText(QStringLiteral("ФР занят.Скорость - ") + speedText);
+        }
+    });
+}
+
 std::uint8_t TForm1::passwordByte() const { return tarvel::passwordByte(toCp1251(Edit33->text())); }
 
-// The short command exchange of both queries: frame (password read before the probe), probe,
-// frame out, reply, result code. True when a reply was read.
-bool TForm1::runShortCommand(std::uint8_t command) {
-    const tarvel::ShortFrame frame =
-        tarvel::buildShortCommandFrame(passwordByte(), command, CommandBuffer);
+// The status and mode queries: the password is read once, as the exchange starts; the memo is
+// cleared at once and then shows the answer.
+void TForm1::runShortCommand(std::uint8_t command) {
+    if (runner_->running()) return;
+    const std::uint8_t password = passwordByte();
     Memo1->clear();
-    Zapros();
-    if (ProbeAnswer != "06") return false;
-    tarvel::sendBytes(CommPortDriver1, frame);
-    Otwet();
-    Oshibka();
-    return true;
+    auto result = std::make_shared<tarvel::ShortCommandResult>();
+    startExchange(nullptr, {}, [this, command, password, result, context = exchangeContext()] {
+        *result = command == tarvel::kStatusCommand
+                      ? tarvel::runStatusQuery(CommPortDriver1, password, context)
+                      : tarvel::runModeQuery(CommPortDriver1, password, context);
+    }, [this, result] { showShortCommand(*result); });
 }
 
-void TForm1::Zapros_sostoyanie() {
-    if (!runShortCommand(tarvel::kStatusCommand)) return;
-    const tarvel::StatusReport report = tarvel::decodeStatus(ReplyHex);
-    QStringList lines;
-    for (const std::string &line : report.memoLines) lines << QString::fromStdString(line);
-    Memo1->setPlainText(lines.join('\n'));
-    if (report.caption) setWindowTitle(QString::fromStdString(*report.caption));
-}
+void TForm1::Zapros_sostoyanie() { runShortCommand(tarvel::kStatusCommand); }
 
 void TForm1::Button15Click() { Zapros_sostoyanie(); }
 
-void TForm1::Button2Click() {
-    if (!runShortCommand(tarvel::kModeCommand)) return;
-    Memo1->setPlainText(QString::fromStdString(tarvel::modeLine(ReplyHex)));
-}
+void TForm1::Button2Click() { runShortCommand(tarvel::kModeCommand); }
 
-void TForm1::sendFrame(const std::vector<std::uint8_t> &frame) {
-    tarvel::sendBytes(CommPortDriver1, frame);
+// The print job over marked lines; each line's answer goes to panel 1 as it comes.
+void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
+    if (runner_->running()) return;
+    const std::uint8_t password = passwordByte();
+    const int total = static_cast<int>(lines.size());
+    Memo2->setReadOnly(true);
+    N2->setEnabled(false);
+    showProgress(0, total);
+    auto onLine = [this, total](int index, const tarvel::PrintedLine &line) {
+        runner_->post([this, index, total, line] {
+            showProgress(index + 1, total);
+            Zapros(line.probeAnswer);
+            if (!line.sent) return; // passed over without a word
+            Otwet(line.replyHex);
+            Oshibka();
+        });
+    };
+    startExchange(Button48, QStringLiteral("Остановить печать"),
+                  [this, lines = std::move(lines), password, onLine, context = exchangeContext()] {
+        tarvel::runPrintJob(CommPortDriver1, lines, password, context, onLine);
+    }, [this] {
+        Memo2->setReadOnly(false);
+        N2->setEnabled(true);
+    });
 }
 
 void TForm1::Print_srift_prostoj(const std::string &line) {
-    sendFrame(tarvel::buildPlainLineFrame(line, passwordByte()));
+    printLines({{tarvel::LineStyle::Plain, line}});
 }
 
 void TForm1::Print_srift_gyrny(const std::string &line) {
-    sendFrame(tarvel::buildBoldLineFrame(line, passwordByte()));
+    printLines({{tarvel::LineStyle::Bold, line}});
 }
 
 void TForm1::Print_srift_dwojnoj(const std::string &line) {
-    sendFrame(tarvel::buildDoubleLineFrame(line, passwordByte()));
+    printLines({{tarvel::LineStyle::Double, line}});
 }
 
 void TForm1::Print_kkm_s_fp(const std::string &line) {
-    sendFrame(tarvel::buildFiscalSignLineFrame(line, passwordByte(), PrintBuffer));
+    printLines({{tarvel::LineStyle::FiscalSign, line}});
 }
 
 QStringList TForm1::memo2DisplayLines() {
@@ -470,25 +591,19 @@ QStringList TForm1::memo2DisplayLines() {
 }
 
 void TForm1::Button48Click() {
+    if (runner_->running()) {
+        if (stopButton_ == Button48) runner_->requestStopAfterLine();
+        return;
+    }
     const QStringList lines = memo2DisplayLines();
     if (lines.isEmpty()) {
         dialogs_->message(this, QStringLiteral("Error"), QStringLiteral("Нет текста для печати!"),
                           OperatorDialogs::Icon::Error);
         return;
     }
-    for (const QString &line : lines) {
-        const tarvel::MarkedLine marked = tarvel::markupLine(toCp1251(line));
-        Zapros();
-        if (ProbeAnswer != "06") continue; // skipped without a word
-        switch (marked.style) {
-        case tarvel::LineStyle::Bold: Print_srift_gyrny(marked.text); break;
-        case tarvel::LineStyle::Double: Print_srift_dwojnoj(marked.text); break;
-        case tarvel::LineStyle::FiscalSign: Print_kkm_s_fp(marked.text); break;
-        case tarvel::LineStyle::Plain: Print_srift_prostoj(marked.text); break;
-        }
-        Otwet();
-        Oshibka();
-    }
+    std::vector<tarvel::MarkedLine> marked;
+    for (const QString &line : lines) marked.push_back(tarvel::markupLine(toCp1251(line)));
+    printLines(std::move(marked));
 }
 
 void TForm1::N2Click() {
@@ -522,3 +637,5 @@ void TForm1::N3Click() {
     dialogs_->message(this, QStringLiteral("Сообщение"), QStringLiteral("Файл  сохранен."),
                       OperatorDialogs::Icon::None);
 }
+
+bool TForm1::exchangeRunning() const { return runner_->running(); }

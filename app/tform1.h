@@ -3,14 +3,17 @@
 // results back into the controls.
 #pragma once
 
+#include "exchanges/exchange_context.h"
+#include "exchanges/short_command.h"
 #include "link/comm_port_driver.h"
-#include "link/command_frame.h"
-#include "printing/line_frames.h"
+#include "printing/line_markup.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/operator_dialogs.h"
 class QComboBox;
@@ -18,7 +21,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class ExchangeRunner;
 class QTabWidget;
 class QTimer;
 class QAction;
@@ -48,11 +53,16 @@ public:
     QAction *N2, *N3;
     QFileDialog *OpenDialog1 = nullptr, *SaveDialog1 = nullptr; // built on first use
 
+    QProgressBar *progress_; // in the status bar while a search or a print job runs
+
+    // Owned by the exchange running off the window's thread while one runs; by the window else.
     tarvel::TCommPortDriver CommPortDriver1;
     std::string ProbeAnswer;
     std::string ReplyHex;
-    tarvel::CommandBuffer CommandBuffer {};
-    tarvel::PrintBuffer PrintBuffer {};
+
+    // The line timings of the port and the exchanges; tests shorten them.
+    void setLineTimings(const tarvel::LineTimings &timings);
+    bool exchangeRunning() const;
 
     // Connect and port search.
     void Button4Click();
@@ -67,10 +77,12 @@ public:
     void N3Click();
     void ComboBox1Change();
 
-    // The steps every exchange is made of.
-    void Zapros();
-    void Otwet();
+    // The steps every exchange is made of, as they reach the window: the probe's answer, the
+    // reply (the answer memo is cleared for it), the result code into panel 1.
+    void Zapros(const std::string &probeAnswer);
+    void Otwet(const std::string &replyHex);
     void Oshibka();
+    // One line printed in one style, as a print job of its own.
     void Print_srift_prostoj(const std::string &line);
     void Print_srift_gyrny(const std::string &line);
     void Print_srift_dwojnoj(const std::string &line);
@@ -78,6 +90,10 @@ public:
 
     // The memo's lines as it shows them: a wrapped line counts as its display lines.
     QStringList memo2DisplayLines();
+
+signals:
+    // An exchange is over and its results are in the controls.
+    void exchangeFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,13 +107,25 @@ private:
     QFileDialog &fileDialog(QFileDialog *&dialog, const char *name, QFileDialog::AcceptMode mode);
     void FormShow();
     void FormClose();
-    bool runShortCommand(std::uint8_t command);
+    void runShortCommand(std::uint8_t command);
     std::uint8_t passwordByte() const;
-    void sendFrame(const std::vector<std::uint8_t> &frame);
-    void connectPort();
+    void configurePortNames();
+    void showOpenFailure(bool opened, const tarvel::PortOpenFailure &failure,
+                         const QString &portText);
+    tarvel::ExchangeContext exchangeContext();
+    bool startExchange(QPushButton *stopButton, const QString &stopText,
+                       std::function<void()> work, std::function<void()> done);
+    void showProgress(int step, int total);
+    void showShortCommand(const tarvel::ShortCommandResult &result);
+    void printLines(std::vector<tarvel::MarkedLine> lines);
+    void drainTick();
     void errorMessage(const QString &text);
 
     std::unique_ptr<OperatorDialogs> dialogs_;
     QTimer *idleDrain_;
+    ExchangeRunner *runner_;
+    tarvel::LineTimings timings_;
+    QPushButton *stopButton_ = nullptr; // the button that stops the running exchange
+    QString restText_;                  // its text at rest
     bool shown_ = false;
 };

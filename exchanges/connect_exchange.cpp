@@ -25,7 +25,9 @@ ConnectResult runConnect(SerialPort &port, const ConnectRequest &request,
         context.report({.kind = ExchangeProgress::Kind::Status});
         result.status = statusQuery(guarded, request.password);
     }
-    if (result.probeAnswer == "15") result.panel1 = "ФР занят.Скорость - " + request.speedText;
+    // The status query probes again: a register that turned busy for it is reported busy.
+    const std::string &lastProbe = result.status ? result.status->probeAnswer : result.probeAnswer;
+    if (lastProbe == "15") result.panel1 = "ФР занят.Скорость - " + request.speedText;
     result.stopped = guarded.stopped();
     return result;
 }

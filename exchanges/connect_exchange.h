@@ -25,7 +25,8 @@ struct ConnectResult {
     std::string probeAnswer;     // "06", "15" or "00"
     bool stopped = false;
     // Panel 1 after the probe: "Нет связи", "ФР готов к работе.Скорость - …" or
-    // "ФР занят.Скорость - …". The status query, when it ran, then sets it to its result.
+    // "ФР занят.Скорость - …" (also when the register turned busy for the status query's own
+    // probe). The status query, when it ran, then sets it to its result.
     std::string panel1;
     std::optional<ShortCommandResult> status; // asked when the register was ready
 };

@@ -4,11 +4,20 @@
 #include "exchanges/exchange_steps.h"
 #include "link/reply_reader.h"
 #include "link/result_codes.h"
-#include "printing/line_markup.h"
 
 namespace tarvel {
 
 PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lines,
+                           std::uint8_t password, const ExchangeContext &context,
+                           const std::function<void(int, const PrintedLine &)> &onLine) {
+    std::vector<MarkedLine> marked;
+    marked.reserve(lines.size());
+    for (const std::string &line : lines)
+        marked.push_back(markupLine(line));
+    return runPrintJob(port, marked, password, context, onLine);
+}
+
+PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &lines,
                            std::uint8_t password, const ExchangeContext &context,
                            const std::function<void(int, const PrintedLine &)> &onLine) {
     PrintJobResult result;
@@ -21,7 +30,7 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lin
             break;
         }
         context.report({.kind = ExchangeProgress::Kind::PrintLine, .step = i + 1, .total = total});
-        const MarkedLine marked = markupLine(lines[static_cast<std::size_t>(i)]);
+        const MarkedLine &marked = lines[static_cast<std::size_t>(i)];
         PrintedLine printed;
         printed.probeAnswer = probeRegister(guarded);
         // A line the register is not ready for is passed over without a word.

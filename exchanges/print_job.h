@@ -9,6 +9,7 @@
 
 #include "exchanges/exchange_context.h"
 #include "link/serial_port.h"
+#include "printing/line_markup.h"
 
 namespace tarvel {
 
@@ -27,6 +28,10 @@ struct PrintJobResult {
 // `lines` are Windows-1251 bytes with their markup ("!" bold, "?" double, "^" fiscal sign).
 // `onLine` is called on the exchange's thread after each line.
 PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lines,
+                           std::uint8_t password, const ExchangeContext &context,
+                           const std::function<void(int index, const PrintedLine &)> &onLine = {});
+// The same for lines whose style is already chosen.
+PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &lines,
                            std::uint8_t password, const ExchangeContext &context,
                            const std::function<void(int index, const PrintedLine &)> &onLine = {});
 

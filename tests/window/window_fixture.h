@@ -7,6 +7,7 @@
 #include "support/sim_process.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -96,7 +97,23 @@ protected:
         window->close();
         window.reset();
     }
-    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Clicks, then waits until the exchange the click started is over and shown.
+    void click(QPushButton *button) {
+        press(button);
+        waitForExchange();
+    }
+    // Clicks and returns at once, while the exchange runs.
+    void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Lets the window run until no exchange runs; false when one still runs after `ms`.
+    bool waitForExchange(int ms = 120000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (window->exchangeRunning()) {
+            if (timer.hasExpired(ms)) return false;
+            QTest::qWait(2);
+        }
+        return true;
+    }
     QString panel0() const { return window->StatusPanel0->text(); }
     QString panel1() const { return window->StatusPanel1->text(); }
     QString memo1() const { return window->Memo1->toPlainText(); }

@@ -14,13 +14,14 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# Protocol code against tables and a scripted byte port; the sample file test is POSIX's own.
+# Protocol code and the exchanges against tables and a scripted port; the sample file test is
+# POSIX's own.
 file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
 list(REMOVE_ITEM unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit/printing_sample_file_test.cpp)
 add_executable(tarvel_unit_tests ${unit_sources})
 target_include_directories(tarvel_unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tarvel_unit_tests PRIVATE tarvel_link tarvel_queries tarvel_printing
-                                                GTest::gtest_main)
+target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tarvel_queries
+                                                tarvel_printing GTest::gtest_main)
 add_test(NAME windows_unit COMMAND tarvel_unit_tests)
 
 # What only Windows has: the stop signal's event, port names, the sample file's Win32 calls.

@@ -1,9 +1,12 @@
 // The main window's handlers: each reads the controls, starts one exchange off the window's
-// thread and puts its results into the controls when it is over.
+// thread and puts its results into the controls when it is over. The controls are set up in
+// tform1_form.cpp.
 #include "app/tform1.h"
 
+#include "app/display_lines.h"
 #include "app/exchange_runner.h"
 #include "app/operator_dialogs.h"
+#include "app/port_choices.h"
 #include "exchanges/connect_exchange.h"
 #include "exchanges/port_search.h"
 #include "exchanges/print_job.h"
@@ -17,26 +20,19 @@
 #include "printing/cp1251.h"
 #include "printing/line_markup.h"
 #include "printing/sample_file.h"
-#include "printing/sample_receipt.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTabWidget>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 
 #include <optional>
@@ -45,13 +41,6 @@ const QString kApplicationTitle = QStringLiteral("Tarvel Print");
 
 namespace {
 
-const QString kCaption = QStringLiteral("Vemo-03  ПЕЧАТЬ v2");
-const QStringList kPorts = {"COM1", "COM2", "COM3", "COM4", "COM5",
-                            "COM6", "COM7", "COM8", "COM9"};
-const QStringList kSpeeds = {"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
-constexpr int kClientWidth = 597;
-constexpr int kClientHeight = 450;
-constexpr int kStatusBarHeight = 19;
 
 std::string toCp1251(const QString &text) { return tarvel::unicodeToCp1251(text.toStdU16String()); }
 
@@ -59,87 +48,19 @@ QString fromCp1251(const std::string &bytes) {
     return QString::fromStdU16String(tarvel::cp1251ToUnicode(bytes));
 }
 
-QLabel *placeLabel(QWidget *page, const char *name, const QString &text, int left, int top) {
-    auto *label = new QLabel(text, page);
-    label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton *placeButton(QWidget *page, const char *name, const QString &text, QRect geometry) {
-    auto *button = new QPushButton(text, page);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QComboBox *placeCombo(QWidget *page, const char *name, QLabel *label, const QStringList &items,
-                      const QString &text, QRect geometry) {
-    auto *box = new QComboBox(page);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr); // keep exactly what the operator types
-    box->addItems(items);
-    box->setEditText(text);
-    box->setGeometry(geometry);
-    box->setAccessibleName(label->text());
-    label->setBuddy(box);
-    return box;
-}
-
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
-    setObjectName("TForm1");
-    setWindowTitle(kCaption);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    setFont(font);
+    setupUi();
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-    setCentralWidget(PageControl1);
-    buildConnectTab();
-    buildStatusTab();
-    buildPrintTab();
-    PageControl1->setCurrentIndex(0);
-
-    auto *bar = new QStatusBar(this);
-    bar->setObjectName("StatusBar1");
-    bar->setSizeGripEnabled(false);
-    bar->setFixedHeight(kStatusBarHeight);
-    StatusPanel0 = new QLabel(bar);
-    StatusPanel0->setObjectName("StatusBar1Panel0");
-    StatusPanel0->setFixedWidth(100);
-    StatusPanel1 = new QLabel(bar);
-    StatusPanel1->setObjectName("StatusBar1Panel1");
-    for (QLabel *panel : {StatusPanel0, StatusPanel1}) {
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-    StatusPanel0->setAccessibleDescription(QStringLiteral("Порт"));
-    StatusPanel1->setAccessibleDescription(QStringLiteral("Состояние связи с ФР"));
-    bar->addWidget(StatusPanel0, 0);
-    bar->addWidget(StatusPanel1, 1);
-    setStatusBar(bar);
-
-    buildMenu();
-    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
-
-    progress_ = new QProgressBar(bar);
+    progress_ = new QProgressBar(statusBar());
     progress_->setObjectName("SearchProgress");
     progress_->setAccessibleName(QStringLiteral("Ход обмена"));
     progress_->setFixedWidth(140);
     progress_->setTextVisible(true);
     progress_->hide();
-    bar->addPermanentWidget(progress_);
+    statusBar()->addPermanentWidget(progress_);
 
     runner_ = new ExchangeRunner(this);
     connect(runner_, &ExchangeRunner::finished, this, &TForm1::exchangeFinished);
@@ -166,123 +87,6 @@ void TForm1::setLineTimings(const tarvel::LineTimings &timings) {
     idleDrain_->setInterval(timings.pollingMs);
 }
 
-
-void TForm1::buildConnectTab() {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName("TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("Подключение ФР"));
-
-    Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СОМ порт"), 184, 96);
-    ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, kPorts, "COM1", {144, 112, 140, 21});
-    Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
-    ComboBox2 =
-        placeCombo(TabSheet3, "ComboBox2", Label43, kSpeeds, "115200", {144, 160, 140, 21});
-    Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Пароль (00-30h)"), 168, 192);
-    Edit33 = new QLineEdit(TabSheet3);
-    Edit33->setObjectName("Edit33");
-    Edit33->setGeometry(144, 208, 140, 21);
-    Edit33->setText(SettingsStore::defaultPassword());
-    Edit33->setAccessibleName(Label34->text());
-    Label34->setBuddy(Edit33);
-    Button4 = placeButton(TabSheet3, "Button4", QStringLiteral("Подключить ФР"),
-                          {336, 112, 129, 25});
-    Button12 = placeButton(TabSheet3, "Button12", QStringLiteral("Поиск ФР"), {336, 160, 129, 25});
-
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Button4);
-    setTabOrder(Button4, Button12);
-    setTabOrder(Button12, Edit33);
-
-    // Only the operator's pick or edit counts as a change; the program's own settings do not.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox1Change(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
-}
-
-void TForm1::buildStatusTab() {
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName("TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Запрос состояния"));
-
-    Memo1 = new QPlainTextEdit(TabSheet4);
-    Memo1->setObjectName("Memo1");
-    Memo1->setGeometry(24, 24, 313, 353);
-    QFont serif(QStringLiteral("Times New Roman"));
-    serif.setStyleHint(QFont::Serif);
-    serif.setPixelSize(15);
-    Memo1->setFont(serif);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setPlainText(QStringLiteral("\n\n\n"));
-    Memo1->setAccessibleName(QStringLiteral("Ответ ФР"));
-    Button15 = placeButton(TabSheet4, "Button15", QStringLiteral("Состояние ФР"),
-                           {392, 136, 145, 25});
-    Button2 = placeButton(TabSheet4, "Button2", QStringLiteral("Запрос кода состояния"),
-                          {392, 184, 145, 25});
-
-    setTabOrder(Button2, Memo1);
-    setTabOrder(Memo1, Button15);
-    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-}
-
-void TForm1::buildPrintTab() {
-    TabSheet11 = new QWidget;
-    TabSheet11->setObjectName("TabSheet11");
-    PageControl1->addTab(TabSheet11, QStringLiteral("Печать"));
-
-    Memo2 = new QPlainTextEdit(TabSheet11);
-    Memo2->setObjectName("Memo2");
-    Memo2->setGeometry(24, 24, 305, 353);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    Memo2->setFont(fixed);
-    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setPlainText(QString::fromUtf8(tarvel::kInitialSampleText.data(),
-                                          static_cast<qsizetype>(tarvel::kInitialSampleText.size())));
-    Memo2->setAccessibleName(QStringLiteral("Образец чека"));
-    Button48 = placeButton(TabSheet11, "Button48", QStringLiteral("Печать"), {408, 184, 105, 25});
-
-    setTabOrder(Button48, Memo2);
-    connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
-}
-
-void TForm1::buildMenu() {
-    QMenuBar *bar = menuBar();
-    bar->setObjectName("MainMenu1");
-    N1 = bar->addMenu(QStringLiteral("Образец чека"));
-    N1->setObjectName("N1");
-    N2 = N1->addAction(QStringLiteral("Открыть"));
-    N2->setObjectName("N2");
-    N3 = N1->addAction(QStringLiteral("Сохранить"));
-    N3->setObjectName("N3");
-    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
-    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
-}
-
-// The file dialogs are built on first use: each costs a noticeable share of the start-up time.
-// Once built, a dialog keeps the last name confirmed in it.
-QFileDialog &TForm1::fileDialog(QFileDialog *&dialog, const char *name,
-                                QFileDialog::AcceptMode mode) {
-    if (dialog) return *dialog;
-    const QStringList filters = {QStringLiteral("Текстовый (*.txt)"),
-                                 QStringLiteral("Любой файл (*.*)")};
-    dialog = new QFileDialog(this);
-    dialog->setObjectName(name);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setAcceptMode(mode);
-    // A typed name of a file that does not exist is accepted; opening it then says so.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    dialog->selectNameFilter(filters.first());
-    dialog->selectFile(QStringLiteral("*.txt"));
-    return *dialog;
-}
 
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
@@ -563,32 +367,7 @@ void TForm1::Print_kkm_s_fp(const std::string &line) {
     printLines({{tarvel::LineStyle::FiscalSign, line}});
 }
 
-QStringList TForm1::memo2DisplayLines() {
-    QTextDocument *document = Memo2->document();
-    if (document->isEmpty()) return {};
-    // Each text line is broken the way the memo breaks it for display: the document's font and
-    // text option over the viewport's width less the margins. Laid out here rather than taken
-    // from the memo, whose own layout waits until its tab is shown.
-    const qreal width = Memo2->viewport()->width() - 2 * document->documentMargin();
-    QStringList lines;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        QTextLayout layout(text, document->defaultFont());
-        layout.setTextOption(document->defaultTextOption());
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-            line.setLineWidth(width);
-        layout.endLayout();
-        if (layout.lineCount() == 0) lines << text;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
-        }
-    }
-    // The empty line after a line break at the very end is not a line of the text.
-    if (document->blockCount() > 1 && document->lastBlock().text().isEmpty()) lines.removeLast();
-    return lines;
-}
+QStringList TForm1::memo2DisplayLines() { return displayLines(*Memo2); }
 
 void TForm1::Button48Click() {
     if (runner_->running()) {

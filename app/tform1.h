@@ -100,6 +100,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The form: controls, texts, geometry and tab order (tform1_form.cpp).
+    void setupUi();
     void buildConnectTab();
     void buildStatusTab();
     void buildPrintTab();

@@ -3,18 +3,18 @@
 #include "link/comm_port_driver.h"
 
 #include "link/deadline.h"
+#include "link/device_check.h"
+#include "link/low_latency.h"
 #include "link/stop_signal.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <grp.h>
 #include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -132,28 +132,17 @@ bool TCommPortDriver::Connect() {
     if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
     const std::string &path = resolved.path;
 
-    // Only terminals are opened: a regular file, folder or pipe is never opened, so it can be
-    // neither created nor written.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return fail(PortOpenFailure::Kind::NoSuchPort, path, errno);
-    if (!S_ISCHR(info.st_mode)) return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
-
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
-        if (error == EACCES || error == EPERM) {
-            failure_.ownerGroup = groupName(info.st_gid);
-            return fail(PortOpenFailure::Kind::PermissionDenied, path, error);
-        }
-        if (error == EBUSY) return fail(PortOpenFailure::Kind::Busy, path, error);
-        if (error == ENOENT || error == ENXIO || error == ENODEV)
-            return fail(PortOpenFailure::Kind::NoSuchPort, path, error);
-        return fail(PortOpenFailure::Kind::System, path, error);
+    // Everything is decided before the device is opened: opening a real port already raises
+    // DTR and RTS, and opening some devices acts on its own.
+    if (!termiosSpeed(speed_)) return fail(PortOpenFailure::Kind::BadSpeed, path, EINVAL);
+    const DeviceCheck checked = checkSerialDevice(path, names_.sysRoot);
+    const OpenedDevice opened = openCheckedDevice(path, checked);
+    if (opened.fd < 0) {
+        if (opened.refusal == PortOpenFailure::Kind::PermissionDenied)
+            failure_.ownerGroup = groupName(checked.node.st_gid);
+        return fail(opened.refusal, path, opened.error);
     }
-    if (!isatty(fd)) {
-        close(fd);
-        return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
-    }
+    const int fd = opened.fd;
     // Held for this program alone: the lock holds against every other opener (root too),
     // TIOCEXCL keeps other programs from even opening the device.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -162,6 +151,7 @@ bool TCommPortDriver::Connect() {
         return fail(PortOpenFailure::Kind::Busy, path, error);
     }
     ioctl(fd, TIOCEXCL);
+    lowLatencyOurs_ = enableLowLatency(fd);
 
     fd_ = fd;
     devicePath_ = path;
@@ -201,6 +191,8 @@ bool TCommPortDriver::applyLineSettings() {
 
 void TCommPortDriver::closeDevice() {
     if (fd_ < 0) return;
+    if (lowLatencyOurs_) disableLowLatency(fd_);
+    lowLatencyOurs_ = false;
     ioctl(fd_, TIOCNXCL);
     close(fd_); // also releases the lock
     fd_ = -1;

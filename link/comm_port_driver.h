@@ -66,6 +66,7 @@ private:
     short waitFor(short events, int ms);
 
     int fd_ = -1;
+    bool lowLatencyOurs_ = false; // turned on at open, so turned off again at close
 #endif
 
     std::string portName_;

@@ -99,23 +99,33 @@ std::vector<std::string> realSerialDevices(const PortNameContext &context) {
     return devices;
 }
 
+namespace {
+
+// A NUL would cut the path short at the system call and open another device.
+ResolvedPort found(const std::string &path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return {};
+    return {true, path};
+}
+
+} // namespace
+
 ResolvedPort resolvePortName(const std::string &name, const PortNameContext &context) {
-    // A NUL would cut the name short at the system call and open another port.
     if (name.empty() || name.find('\0') != std::string::npos) return {};
-    if (name.find('/') != std::string::npos) return {true, name};
     if (!context.portDir.empty()) {
-        // Only the folder's entries exist; "." and ".." are no ports.
-        if (name == "." || name == "..") return {};
+        // Only the folder's entries exist: a path ("/dev/ttyS0", "sub/COM1", "../x"), "." and
+        // ".." are no ports, so nothing outside the folder is ever reached.
+        if (name.find('/') != std::string::npos || name == "." || name == "..") return {};
         fs::path entry = fs::path(context.portDir) / name;
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(entry, ec))) return {};
-        return {true, entry.string()};
+        return found(entry.string());
     }
+    if (name.find('/') != std::string::npos) return found(name);
     if (auto it = context.mapping.find(name); it != context.mapping.end())
-        return {true, it->second};
+        return found(it->second);
     if (auto n = comNumber(name)) {
         std::vector<std::string> devices = realSerialDevices(context);
-        if (static_cast<std::size_t>(*n) <= devices.size()) return {true, devices[*n - 1]};
+        if (static_cast<std::size_t>(*n) <= devices.size()) return found(devices[*n - 1]);
     }
     return {};
 }

@@ -25,8 +25,9 @@ struct ResolvedPort {
 // The context of this process: TARVEL_PORT_DIR from the environment, no mapping.
 PortNameContext portNameContextFromEnvironment();
 
-// Resolution order: a name with "/" is a path; then the port folder; then the mapping;
-// then COMn as the n-th real serial device of the machine.
+// With a port folder, only its entries exist (a name with "/" is refused). Otherwise: a name
+// with "/" is a path; then the mapping; then COMn as the n-th real serial device of the machine.
+// A resolved path holding a NUL is refused.
 ResolvedPort resolvePortName(const std::string &name, const PortNameContext &context);
 
 // The machine's serial devices in COM order: built-in UARTs that have hardware behind them,

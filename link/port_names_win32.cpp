@@ -59,8 +59,10 @@ ResolvedPort resolvePortName(const std::string &name, const PortNameContext &con
     // A NUL would cut the name short at the system call and open another port.
     if (name.empty() || name.find('\0') != std::string::npos) return {};
     if (name.rfind("\\\\", 0) == 0) return {true, name};
-    if (auto it = context.mapping.find(name); it != context.mapping.end())
+    if (auto it = context.mapping.find(name); it != context.mapping.end()) {
+        if (it->second.empty() || it->second.find('\0') != std::string::npos) return {};
         return {true, it->second};
+    }
     if (auto n = comNumber(name)) return {true, "\\\\.\\COM" + std::to_string(*n)};
     // A path is opened as typed; the port refuses whatever turns out to be no serial device.
     if (isPath(name)) return {true, name};

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +48,15 @@ void PublishedPty::openAndPublish() {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(ownSlave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Watched before the name is published, so every open by the tool is counted. Without
+    // inotify the simulator still works; only a killed tool's exclusive flag then stays.
+    openers_ = 0;
+    openerWatch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (openerWatch_ >= 0 && inotify_add_watch(openerWatch_, slavePath_.c_str(),
+                                               IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        close(openerWatch_);
+        openerWatch_ = -1;
+    }
 
     // Raw from the start: a terminal left in its default cooked mode would echo the register's
     // own bytes back to it before the tool has opened the port.
@@ -68,10 +79,34 @@ void PublishedPty::openAndPublish() {
     }
 }
 
+void PublishedPty::noticeOpeners() {
+    if (openerWatch_ < 0) return;
+    alignas(inotify_event) char buffer[4096];
+    bool closed = false;
+    ssize_t n;
+    while ((n = read(openerWatch_, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->mask & IN_OPEN) ++openers_;
+            if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+                openers_ = openers_ > 0 ? openers_ - 1 : 0;
+                closed = true;
+            }
+            if (event->mask & IN_Q_OVERFLOW) { // the count is lost: start afresh
+                openers_ = 0;
+                closed = true;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (closed && openers_ == 0 && ownSlave_ >= 0) ioctl(ownSlave_, TIOCNXCL);
+}
+
 void PublishedPty::closeBoth() {
     if (master_ >= 0) close(master_);
     if (ownSlave_ >= 0) close(ownSlave_);
-    master_ = ownSlave_ = -1;
+    if (openerWatch_ >= 0) close(openerWatch_);
+    master_ = ownSlave_ = openerWatch_ = -1;
 }
 
 } // namespace sim

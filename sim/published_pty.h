@@ -14,6 +14,12 @@ public:
     PublishedPty &operator=(const PublishedPty &) = delete;
 
     int master() const { return master_; }
+    // Readable when the tool's side opened or closed the terminal; then call noticeOpeners().
+    int openerEvents() const { return openerWatch_; }
+    // Takes in the opens and closes seen so far. When the last opener other than ourselves
+    // has closed, the terminal's exclusive flag is cleared: a tool that was killed could not
+    // clear it, and our own end keeps the terminal, and so the flag, alive.
+    void noticeOpeners();
     const std::string &slavePath() const { return slavePath_; }
     const std::string &linkPath() const { return linkPath_; }
 
@@ -32,6 +38,9 @@ private:
     // Held open for the whole run so the master never reads as hung up while the tool has the
     // port closed, and the tool's line settings stay on the terminal between its opens.
     int ownSlave_ = -1;
+    // Opens and closes of the slave by anyone but ourselves (inotify), and how many are open.
+    int openerWatch_ = -1;
+    int openers_ = 0;
 };
 
 } // namespace sim

@@ -52,9 +52,12 @@ void RegisterLine::listenUntil(Deadline deadline) {
 bool RegisterLine::fillFromTool(Deadline deadline, bool wakeForNoise) {
     for (;;) {
         if (stopRequested()) return false;
-        pollfd fds[2] = {{pty_.master(), POLLIN, 0}, {signalEventFd(), POLLIN, 0}};
-        int ready = poll(fds, 2, msUntil(deadline));
+        pollfd fds[3] = {{pty_.master(), POLLIN, 0},
+                         {signalEventFd(), POLLIN, 0},
+                         {pty_.openerEvents(), POLLIN, 0}};
+        int ready = poll(fds, 3, msUntil(deadline));
         if (ready < 0 && errno != EINTR) return false;
+        if (fds[2].revents & POLLIN) pty_.noticeOpeners();
         if (fds[1].revents & POLLIN) {
             drainSignalEvents();
             if (stopRequested()) return false;

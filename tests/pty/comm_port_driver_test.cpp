@@ -1,6 +1,7 @@
 // The serial port on real pseudo-terminals: line settings, time-outs, the idle drain, refusals
 // of things that are not terminals, exclusive use and a device that hangs up.
 #include "link/comm_port_driver.h"
+#include "support/open_watch.h"
 #include "support/pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace fs = std::filesystem;
 using tarvel::PortOpenFailure;
 using tarvel::TCommPortDriver;
+using tarvel::testing::OpenWatch;
 using tarvel::testing::PtyPair;
 
 namespace {
@@ -240,15 +242,21 @@ TEST(ClosedPort, IdleDrainSwitchFollowsOpenAndClose) {
     EXPECT_EQ(switches, (std::vector<bool>{true, false}));
 }
 
-TEST(ClosedPort, SpeedsTheLineCannotTakeLeaveThePortClosed) {
+TEST(ClosedPort, SpeedsTheLineCannotTakeAreRefusedBeforeThePortIsOpened) {
     PtyPair pty;
-    for (std::uint32_t speed : {0u, 12345u, 4294967295u}) {
+    for (std::uint32_t speed : {0u, 12345u, 4294967295u, 9600u}) {
+        // On a real port the open alone raises DTR and RTS: a bad speed must not get that far.
+        OpenWatch watch(pty.slavePath());
         TCommPortDriver port;
         port.setPortNameContext({});
         port.setPortName(pty.slavePath());
         port.setBaudRateValue(speed);
-        EXPECT_FALSE(port.Connect()) << speed;
-        EXPECT_EQ(port.lastOpenFailure().kind, PortOpenFailure::Kind::BadSpeed) << speed;
+        bool good = speed == 9600u;
+        EXPECT_EQ(port.Connect(), good) << speed;
+        EXPECT_EQ(port.lastOpenFailure().kind,
+                  good ? PortOpenFailure::Kind::None : PortOpenFailure::Kind::BadSpeed)
+            << speed;
+        EXPECT_EQ(watch.opened(), good) << speed;
     }
 }
 

@@ -84,7 +84,19 @@ TEST_F(FakeMachine, APortFolderHoldsTheOnlyPortsThatExist) {
     EXPECT_FALSE(resolvePortName("..", context).found);
     EXPECT_FALSE(resolvePortName("", context).found);
     EXPECT_FALSE(resolvePortName(std::string("COM2\0x", 6), context).found);
-    EXPECT_EQ(resolvePortName("/dev/ttyUSB7", context).path, "/dev/ttyUSB7");
+    // A path would step outside the folder, to the machine's real devices or elsewhere.
+    for (const std::string &path : {std::string("/dev/ttyUSB7"), (ports / "COM2").string(),
+                                    std::string("../ports/COM2"), std::string("./COM2")})
+        EXPECT_FALSE(resolvePortName(path, context).found) << path;
+}
+
+TEST_F(FakeMachine, AMappedDeviceHoldingANulIsNoPort) {
+    adapter("ttyUSB0", "usb-A");
+    context.mapping["COM3"] = dev("ttyUSB0") + std::string(1, '\0') + "x";
+    context.mapping["COM4"] = "";
+    EXPECT_FALSE(resolvePortName("COM3", context).found);
+    EXPECT_FALSE(resolvePortName("COM4", context).found);
+    EXPECT_EQ(resolvePortName(dev("ttyUSB0"), context).path, dev("ttyUSB0"));
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // The simulator as a process: publishing and withdrawing its port, sharing a folder, idling
-// without using the processor, refusing bad options.
+// without using the processor, clearing an exclusive flag a killed tool left, refusing bad
+// options.
 #include "sim/tool_side.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +75,49 @@ TEST(SimProcessLife, IdlesWithoutUsingTheProcessor) {
     long before = cpuTicks(sim.pid());
     poll(nullptr, 0, 1000); // measuring idle time: nothing to wait for
     EXPECT_LE(cpuTicks(sim.pid()) - before, 5);
+}
+
+// Opens the terminal as an ordinary program would, in a child without CAP_SYS_ADMIN (with it,
+// root opens an exclusive terminal anyway). 0 when it opened, else the open's errno. A refused
+// open is no open at all for the simulator's count of openers.
+int openAsOrdinaryProgram(const std::string &path) {
+    pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (syscall(SYS_capget, &header, caps) != 0) _exit(200);
+        caps[CAP_SYS_ADMIN / 32].effective &= ~(1u << (CAP_SYS_ADMIN % 32));
+        if (syscall(SYS_capset, &header, caps) != 0) _exit(201);
+        int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimProcessLife, ClearsTheExclusiveFlagWhenTheLastOpenerClosesWithoutClearingIt) {
+    SimProcess sim;
+    // A killed tool's descriptor is closed by the system just like this: TIOCEXCL set, never
+    // cleared by the tool.
+    int tool = open(sim.portPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(tool, 0);
+    ASSERT_EQ(ioctl(tool, TIOCEXCL), 0);
+    ASSERT_EQ(openAsOrdinaryProgram(sim.portPath()), EBUSY);
+
+    // Another opener (root may) comes and goes while the tool still holds the port: the flag
+    // stays. The probe's answer shows the simulator has taken in that close.
+    int other = open(sim.portPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (other >= 0) {
+        close(other);
+        ToolSide line(sim.portPath()); // opened by root the same way; closed below
+        line.send(ENQ);
+        ASSERT_EQ(line.read(1), Bytes{ACK});
+    }
+    EXPECT_EQ(openAsOrdinaryProgram(sim.portPath()), EBUSY);
+
+    close(tool);
+    EXPECT_TRUE(SimProcess::waitUntil([&] { return openAsOrdinaryProgram(sim.portPath()) == 0; }));
 }
 
 TEST(SimProcessLife, RefusesBadOptions) {

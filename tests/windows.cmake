@@ -26,6 +26,10 @@ add_test(NAME windows_unit COMMAND tarvel_unit_tests)
 
 # What only Windows has: the stop signal's event, port names, the sample file's Win32 calls.
 file(GLOB windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/file_io.h)
+  # The sample file's Windows calls come with the platform folder.
+  list(REMOVE_ITEM windows_sources ${CMAKE_CURRENT_SOURCE_DIR}/windows/sample_file_win32_test.cpp)
+endif()
 if(windows_sources)
   add_executable(tarvel_windows_tests ${windows_sources})
   target_include_directories(tarvel_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -51,4 +55,14 @@ if(CMAKE_CROSSCOMPILING AND TARVEL_HOST_SIM)
                    ${TARVEL_COM_LINKS} -- ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tarvel_wine_port_tests>)
   set_tests_properties(windows_sim_port PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_com_ports)
+endif()
+
+# tarvel-cli.exe against tarvel-sim, command by command beside the Linux tarvel-cli.
+set(TARVEL_HOST_CLI "" CACHE FILEPATH "tarvel-cli built for the machine that runs wine")
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM AND TARVEL_HOST_CLI)
+  add_test(NAME windows_cli_end_to_end
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_end_to_end.sh
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-cli> ${TARVEL_HOST_CLI}
+                   ${TARVEL_HOST_SIM} ${TARVEL_COM_LINKS})
+  set_tests_properties(windows_cli_end_to_end PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports)
 endif()

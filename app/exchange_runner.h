@@ -1,15 +1,19 @@
 // Runs one exchange at a time off the window's thread, so the window keeps painting and
-// answering the desktop while the register is waited for. Results and progress come back to
-// the window's thread as queued calls.
+// answering the desktop while the register is waited for. Progress and the end come back to the
+// window's thread through a queue of calls: the exchange's thread touches no Qt object.
 #pragma once
 
 #include <QObject>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "link/stop_signal.h"
+
+class QSocketNotifier;
 
 class ExchangeRunner : public QObject {
     Q_OBJECT
@@ -17,11 +21,11 @@ public:
     explicit ExchangeRunner(QObject *parent = nullptr);
     ~ExchangeRunner() override;
 
-    bool running() const { return worker_.joinable(); }
+    bool running() const { return active_; }
     // Runs `work` on a thread of its own; then `done` on the window's thread. Refused (false)
     // while another exchange runs.
     bool start(std::function<void()> work, std::function<void()> done);
-    // Queues `call` to run on the window's thread; from the exchange's thread.
+    // Queues `call` to run on the window's thread, in order; from the exchange's thread.
     void post(std::function<void()> call);
 
     // Stops at once: every wait wakes, nothing more is sent.
@@ -31,17 +35,26 @@ public:
     tarvel::StopSignal &stopSignal() { return stop_; }
     const std::atomic<bool> &stopAfterLine() const { return stopAfterLine_; }
 
-    // Stops the running exchange and waits for its thread; its `done` still runs, here.
+    // Stops the running exchange and waits for its thread; what it posted and its `done` run
+    // here, before this returns.
     void stopAndWait();
 
 signals:
     void finished();
 
 private:
+    void runPosted();
     void finish();
 
     std::thread worker_;
+    bool active_ = false; // from start until `done` has run
     std::function<void()> done_;
     tarvel::StopSignal stop_;
     std::atomic<bool> stopAfterLine_{false};
+
+    std::mutex mutex_;                       // guards posted_ and ended_
+    std::deque<std::function<void()>> posted_;
+    bool ended_ = false;                     // the work has returned
+    int wakeFds_[2] = {-1, -1};              // the exchange's thread wakes the window's here
+    QSocketNotifier *wake_ = nullptr;
 };

@@ -105,6 +105,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
 
 void TForm1::FormShow() {
     SettingsStore::ensureExists();
+    if (auto problem = SettingsStore::readProblem()) errorMessage(*problem);
     ComboBox1->setEditText(SettingsStore::port().value_or(ComboBox1->currentText()));
     ComboBox2->setEditText(SettingsStore::speed().value_or(ComboBox2->currentText()));
 }

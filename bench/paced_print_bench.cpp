@@ -40,7 +40,7 @@ SpeedFigures measure(WindowRig &rig, const char *port, unsigned speed) {
     for (int job = 0; job < kJobs; ++job) {
         std::size_t from = sim.readTrace().size();
         auto start = std::chrono::steady_clock::now();
-        window->Button48Click();
+        WindowRig::runExchange(*window, [&] { window->Button48Click(); });
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         auto trace = sim.readTrace();

@@ -42,7 +42,7 @@ int run(int argc, char **argv) {
 
     double cpuBefore = cpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
-    window->Button12Click();
+    const double longestBlock = WindowRig::runExchange(*window, [&] { window->Button12Click(); });
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     double cpu = cpuSeconds() - cpuBefore;
@@ -61,6 +61,7 @@ int run(int argc, char **argv) {
                 probes);
     std::printf("  wall %.2f s, CPU %.1f ms: %.3f %% of the wall time\n", wall, cpu * 1000,
                 percent);
+    std::printf("  longest event-loop block %.1f ms\n", longestBlock);
 
     FigureTable table;
     table.row("Port search over 9 silent ports, wall time", format("%.1f s", wall),
@@ -68,6 +69,8 @@ int run(int argc, char **argv) {
     table.row("  tool's CPU time against wall time",
               format("%.3f %% (%.0f ms)", percent, cpu * 1000), format("< %.0f %%", kGoalPercent),
               percent < kGoalPercent);
+    table.row("Longest event-loop block during that search", format("%.1f ms", longestBlock),
+              "< 20 ms", longestBlock < 20);
     return 0;
 }
 

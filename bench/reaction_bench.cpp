@@ -34,7 +34,7 @@ int run(int argc, char **argv) {
     for (int job = 0; job < kJobs; ++job) {
         // The connect's exchanges and earlier jobs stay out of the figure.
         std::size_t from = sim.readTrace().size();
-        window->Button48Click();
+        WindowRig::runExchange(*window, [&] { window->Button48Click(); });
         for (const tarvel::bench::Reaction &r : tarvel::bench::reactions(sim.readTrace(), from)) {
             reactionsMs.push_back(r.seconds * 1000);
             // The register's closing EOT, answered by the next line's ENQ: the window's own

@@ -13,8 +13,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -78,8 +81,31 @@ public:
     static bool connect(TForm1 &window, const QString &port, const QString &speed) {
         window.ComboBox1->setCurrentText(port);
         window.ComboBox2->setCurrentText(speed);
-        window.Button4Click();
+        runExchange(window, [&] { window.Button4Click(); });
         return window.CommPortDriver1.Connected() && window.ProbeAnswer == "06";
+    }
+
+    // Starts an exchange and turns the window's event loop until it is over. Returns the
+    // longest time in milliseconds the event loop went without turning meanwhile, measured by a
+    // timer that asks to tick every millisecond.
+    template <typename Start>
+    static double runExchange(TForm1 &window, Start start) {
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        ticker.start();
+        start();
+        while (window.exchangeRunning())
+            QTest::qWait(1);
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        return longest;
     }
 
 private:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,13 @@ struct SampleFileResult {
 
 // Reads the whole file, line breaks made "\n", every other byte as it is. Refuses folders,
 // pipes, devices and files over kSampleFileLimit; never blocks and never changes anything.
-SampleFileResult readSampleFile(const std::string &path);
+SampleFileResult readSampleFile(const std::filesystem::path &path);
 
-// Replaces the file with `text`, lines ended by CR LF, atomically: a failed save leaves the old
-// file whole. A symlink is written through; an existing file keeps its permission bits.
-SampleFileResult writeSampleFile(const std::string &path, std::string_view text);
+// Creates or replaces the file with `text`, lines ended by CR LF. An existing file keeps its
+// owner, group, permissions and links: replaced atomically where that keeps them all (a failed
+// save leaves the old file whole), written in place where it would not. A symlink is written
+// through, except another user's link in a shared sticky folder such as /tmp.
+SampleFileResult writeSampleFile(const std::filesystem::path &path, std::string_view text);
 
 // Each CR LF, lone CR and lone LF becomes one "\n".
 std::string normalizeLineBreaks(std::string_view bytes);

@@ -33,7 +33,7 @@ int serve(const sim::SimOptions &options) {
 
     sim::installSignalEvents();
     sim::TraceLog trace;
-    trace.open(options.tracePath);
+    trace.open(options.tracePath, options.traceAppend);
     sim::ReceiptTape tape;
     tape.open(options.tapePath);
 

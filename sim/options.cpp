@@ -13,8 +13,11 @@ const char *const usageText =
     "Plays a fiscal register on a pseudo-terminal published as DIR/NAME.\n"
     "\n"
     "  --speed BPS              line speed the register answers at (115200)\n"
-    "  --tape FILE              append printed lines here (default: stdout)\n"
-    "  --trace FILE             one line per byte: seconds, RX or TX, hex byte\n"
+    "  --tape FILE              append printed lines here, no symlink followed (default:\n"
+    "                           stdout)\n"
+    "  --trace FILE             one line per byte: seconds, RX or TX, hex byte; FILE must\n"
+    "                           not exist yet (and no symlink is followed)\n"
+    "  --trace-append           add to an existing trace FILE instead\n"
     "  --ready-fd N             write \"ready\" to descriptor N once the port exists\n"
     "  --probe ack|nak|silent|XX    answer to ENQ (ack)\n"
     "  --probe-at N=ANSWER      answer to the N-th probe only (repeatable)\n"
@@ -88,6 +91,10 @@ SimOptions parseOptions(const std::vector<std::string> &args) {
         const std::string &option = args[i];
         if (option == "--pace") {
             options.pace = true;
+            continue;
+        }
+        if (option == "--trace-append") {
+            options.traceAppend = true;
             continue;
         }
         if (option.rfind("--", 0) != 0 || i + 1 >= args.size())

@@ -24,6 +24,7 @@ struct SimOptions {
     unsigned long speed = 115200;
     std::string tapePath;  // empty: the tape goes to stdout
     std::string tracePath; // empty: no trace
+    bool traceAppend = false; // add to an existing trace instead of refusing it
     int readyFd = -1;
 
     ProbeReply probe;

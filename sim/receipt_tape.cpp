@@ -2,9 +2,14 @@
 // removed, the fiscal-memory sign shown as "<ФП>".
 #include "receipt_tape.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -131,8 +136,17 @@ ReceiptTape::~ReceiptTape() {
 
 void ReceiptTape::open(const std::string &path) {
     if (path.empty()) return;
-    file_ = std::fopen(path.c_str(), "ae");
-    if (!file_) throw std::runtime_error("cannot open the tape file " + path);
+    // Appended to, never through a symlink.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY |
+                                            O_CLOEXEC, 0644);
+    std::FILE *file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (!file) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot open the tape file " + path + ": " +
+                                 std::strerror(error));
+    }
+    file_ = file;
 }
 
 void ReceiptTape::print(const std::string &line) {

@@ -19,7 +19,8 @@ public:
     ReceiptTape(const ReceiptTape &) = delete;
     ReceiptTape &operator=(const ReceiptTape &) = delete;
 
-    // An empty path prints on stdout; a file is appended to. Throws when it cannot be opened.
+    // An empty path prints on stdout; a file is appended to, never through a symlink. Throws
+    // when it cannot be opened.
     void open(const std::string &path);
     void print(const std::string &line);
 

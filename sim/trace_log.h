@@ -16,8 +16,9 @@ public:
     TraceLog(const TraceLog &) = delete;
     TraceLog &operator=(const TraceLog &) = delete;
 
-    // An empty path keeps the trace off; throws when the file cannot be created.
-    void open(const std::string &path);
+    // An empty path keeps the trace off. Refuses a symlink, and an existing file unless
+    // `append`; throws when the file cannot be opened.
+    void open(const std::string &path, bool append);
     void received(std::uint8_t byte) { write("RX", byte); }
     void sent(std::uint8_t byte) { write("TX", byte); }
 

@@ -1,6 +1,6 @@
 // The simulator as a process: publishing and withdrawing its port, sharing a folder, idling
 // without using the processor, clearing an exclusive flag a killed tool left, refusing bad
-// options.
+// options and trace or tape files it must not write.
 #include "sim/tool_side.h"
 #include "support/sim_process.h"
 
@@ -128,6 +128,78 @@ TEST(SimProcessLife, RefusesBadOptions) {
                                              {"--probe-at", "0=nak"},
                                              {"--bogus", "1"}})
         EXPECT_THROW(SimProcess{options}, std::runtime_error) << options[0] << " " << options[1];
+}
+
+struct OutputFileCase {
+    const char *name;
+    std::vector<std::string> options; // "@" stands for the test's folder
+    bool starts;
+};
+
+void PrintTo(const OutputFileCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class SimOutputFiles : public ::testing::TestWithParam<OutputFileCase> {};
+
+// In the folder: "old-trace" (an existing trace), "victim" (someone's file) and "link" to it.
+TEST_P(SimOutputFiles, NeverFollowALinkNorOverwriteATraceUnlessAppending) {
+    char pattern[] = "/tmp/tarvel-sim-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    std::ofstream(folder / "old-trace") << "old\n";
+    std::ofstream(folder / "victim") << "victim\n";
+    fs::create_symlink(folder / "victim", folder / "link");
+    std::vector<std::string> options = GetParam().options;
+    for (std::string &option : options)
+        if (option.front() == '@') option = (folder / option.substr(1)).string();
+
+    bool started = false;
+    try {
+        SimProcess sim(options);
+        started = true;
+        ToolSide tool(sim.portPath());
+        tool.send(ENQ);
+        SimProcess::waitUntil([&] { return sim.bytesReceived().size() >= 1; });
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(started, GetParam().starts);
+    auto read = [&](const char *name) {
+        std::ifstream in(folder / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read("victim"), "victim\n");
+    EXPECT_TRUE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(read("old-trace").rfind("old\n", 0), 0u) << "an existing trace keeps its lines";
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SimOutputFiles,
+    ::testing::Values(OutputFileCase{"traceOverAnExistingFile", {"--trace", "@old-trace"}, false},
+                      OutputFileCase{"traceAppendedToAnExistingFile",
+                                     {"--trace", "@old-trace", "--trace-append"},
+                                     true},
+                      OutputFileCase{"traceThroughALink", {"--trace", "@link"}, false},
+                      OutputFileCase{"traceAppendedThroughALink",
+                                     {"--trace", "@link", "--trace-append"},
+                                     false},
+                      OutputFileCase{"tapeThroughALink", {"--tape", "@link"}, false},
+                      OutputFileCase{"newTraceAndTape", {"--trace", "@new", "--tape", "@tape"}, true}));
+
+TEST(SimProcessLife, AnAppendedTraceGetsTheNewBytesAfterTheOldLines) {
+    char pattern[] = "/tmp/tarvel-sim-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path trace = fs::path(pattern) / "trace.txt";
+    std::ofstream(trace) << "0.000001 RX 05\n";
+    {
+        SimProcess sim({"--trace", trace.string(), "--trace-append"});
+        ToolSide tool(sim.portPath());
+        tool.send(ENQ);
+        EXPECT_TRUE(SimProcess::waitUntil([&] { return sim.bytesReceived().size() >= 2; }));
+        EXPECT_EQ(sim.bytesReceived(), (std::vector<std::uint8_t>{ENQ, ENQ}));
+    }
+    fs::remove_all(pattern);
 }
 
 } // namespace

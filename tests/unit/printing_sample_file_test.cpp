@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <set>
@@ -61,9 +64,12 @@ protected:
         return names;
     }
     static mode_t permissionBits(const std::string &file) {
+        return statOf(file).st_mode & 07777;
+    }
+    static struct stat statOf(const std::string &file) {
         struct stat info {};
-        EXPECT_EQ(::stat(file.c_str(), &info), 0);
-        return info.st_mode & 07777;
+        EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+        return info;
     }
 
     std::string dir_;
@@ -238,24 +244,6 @@ TEST_F(PrintingSampleFile, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(entries(), std::set<std::string>{"receipt.txt"});
 }
 
-TEST_F(PrintingSampleFile, UnwritableFolderOrFileKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    const std::string folder = path("locked");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const std::string inLocked = folder + "/receipt.txt";
-    put(inLocked, "old");
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    expectRefusal(writeSampleFile(inLocked, kSample), inLocked, reason(EACCES));
-    EXPECT_EQ(contents(inLocked), "old");
-    EXPECT_EQ(entries(folder), std::set<std::string>{"receipt.txt"});
-
-    const std::string readOnly = path("read-only.txt");
-    put(readOnly, "old");
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    expectRefusal(writeSampleFile(readOnly, kSample), readOnly, reason(EACCES));
-    EXPECT_EQ(contents(readOnly), "old");
-}
-
 TEST_F(PrintingSampleFile, SaveThroughASymlinkKeepsTheLink) {
     const std::string real = path("real.txt");
     put(real, "old");
@@ -297,6 +285,248 @@ TEST_F(PrintingSampleFile, SaveKeepsPermissionBitsAndNewFilesFollowTheUmask) {
     ASSERT_TRUE(created.ok) << created.error;
     EXPECT_EQ(permissionBits(path("new.txt")), 0640u);
 }
+
+// The operator of the tests that need a second user: the unprivileged "nobody", saving among
+// files of root, who plays the other user.
+constexpr uid_t kOperator = 65534;
+constexpr gid_t kOperatorGroup = 65534;
+constexpr uid_t kOther = 0;
+constexpr gid_t kOtherGroup = 0;
+constexpr gid_t kSharedGroup = 4242; // a group the operator may or may not belong to
+
+struct ChildResult {
+    bool ran = false; // false: the child could not become the operator
+    bool ok = false;
+    std::string error;
+};
+
+// Runs `save` in a child process that has become the operator, with `groups` as its only
+// supplementary groups. Needs root, which can become anyone.
+ChildResult asOperator(const std::function<SampleFileResult()> &save,
+                       const std::vector<gid_t> &groups) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        char verdict = 'x';
+        std::string error;
+        if (::setgroups(groups.size(), groups.data()) == 0 &&
+            ::setresgid(kOperatorGroup, kOperatorGroup, kOperatorGroup) == 0 &&
+            ::setresuid(kOperator, kOperator, kOperator) == 0) {
+            const SampleFileResult result = save();
+            verdict = result.ok ? '1' : '0';
+            error = result.error;
+        }
+        const std::string message = verdict + error;
+        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        message.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (message.empty() || message[0] == 'x') return {};
+    return {true, message[0] == '1', message.substr(1)};
+}
+
+enum class Who { Operator, Other };
+enum class Group { Operators, Others, Shared };
+
+struct SharedSaveCase {
+    const char *name;
+    Who folderOwner;
+    mode_t folderMode;
+    Who fileOwner;
+    Group fileGroup;
+    mode_t fileMode;
+    bool operatorInShared;
+    // What the save does: refused (with EACCES), in place (same inode) or replaced atomically.
+    enum class Outcome { Refused, InPlace, Replaced } outcome;
+};
+
+void PrintTo(const SharedSaveCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PrintingSampleFileShared : public PrintingSampleFile,
+                                 public ::testing::WithParamInterface<SharedSaveCase> {};
+
+// Every save keeps the file's owner, group and permissions; an atomic save only where it can.
+TEST_P(PrintingSampleFileShared, SaveKeepsOwnerGroupAndLinksOrRefuses) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to play a second user";
+    const SharedSaveCase &c = GetParam();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string folder = path("folder");
+    const std::string file = folder + "/receipt.txt";
+    const auto uid = [](Who who) { return who == Who::Operator ? kOperator : kOther; };
+    const gid_t gid = c.fileGroup == Group::Operators ? kOperatorGroup
+                      : c.fileGroup == Group::Others  ? kOtherGroup
+                                                      : kSharedGroup;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    put(file, "old receipt\r\n");
+    ASSERT_EQ(::chown(file.c_str(), uid(c.fileOwner), gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chown(folder.c_str(), uid(c.folderOwner), kOtherGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const struct stat before = statOf(file);
+
+    std::vector<gid_t> groups;
+    if (c.operatorInShared) groups.push_back(kSharedGroup);
+    const ChildResult result = asOperator([&] { return writeSampleFile(file, "new\n"); }, groups);
+    if (!result.ran) GTEST_SKIP() << "cannot become user " << kOperator;
+
+    const struct stat after = statOf(file);
+    EXPECT_EQ(after.st_uid, before.st_uid) << "owner";
+    EXPECT_EQ(after.st_gid, before.st_gid) << "group";
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode) << "permission bits";
+    EXPECT_EQ(entries(folder), std::set<std::string>{"receipt.txt"}) << "no temporary file left";
+    switch (c.outcome) {
+    case SharedSaveCase::Outcome::Refused:
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(reason(EACCES)), std::string::npos) << result.error;
+        EXPECT_EQ(contents(file), "old receipt\r\n");
+        break;
+    case SharedSaveCase::Outcome::InPlace:
+    case SharedSaveCase::Outcome::Replaced:
+        EXPECT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(contents(file), "new\r\n");
+        EXPECT_EQ(after.st_ino == before.st_ino, c.outcome == SharedSaveCase::Outcome::InPlace)
+            << "same file written in place, or a new one renamed over it";
+        break;
+    }
+}
+
+using Outcome = SharedSaveCase::Outcome;
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrintingSampleFileShared,
+    ::testing::Values(
+        SharedSaveCase{"ownFileInOwnFolder", Who::Operator, 0755, Who::Operator, Group::Operators,
+                       0640, false, Outcome::Replaced},
+        SharedSaveCase{"ownFileInAFolderTheOperatorMayNotWrite", Who::Other, 0755, Who::Operator,
+                       Group::Operators, 0644, false, Outcome::InPlace},
+        SharedSaveCase{"anotherUsersWritableFile", Who::Other, 0777, Who::Other, Group::Others,
+                       0666, false, Outcome::InPlace},
+        SharedSaveCase{"fileSharedThroughItsGroup", Who::Other, 0777, Who::Other, Group::Shared,
+                       0664, true, Outcome::InPlace},
+        SharedSaveCase{"ownFileOfAGroupTheOperatorIsIn", Who::Other, 0777, Who::Operator,
+                       Group::Shared, 0660, true, Outcome::Replaced},
+        SharedSaveCase{"ownFileOfAGroupTheOperatorLeft", Who::Other, 0777, Who::Operator,
+                       Group::Shared, 0660, false, Outcome::InPlace},
+        SharedSaveCase{"readOnlyFileInAFolderTheOperatorMayNotWrite", Who::Other, 0755,
+                       Who::Operator, Group::Operators, 0444, false, Outcome::Refused},
+        SharedSaveCase{"readOnlyFileInOwnFolder", Who::Operator, 0755, Who::Operator,
+                       Group::Operators, 0444, false, Outcome::Refused},
+        SharedSaveCase{"anotherUsersFileTheOperatorMayOnlyRead", Who::Other, 0777, Who::Other,
+                       Group::Others, 0644, false, Outcome::Refused}));
+
+TEST_F(PrintingSampleFile, SaveOfAHardLinkedFileReachesEveryName) {
+    const std::string file = path("receipt.txt");
+    const std::string other = path("other-name.txt");
+    put(file, "old");
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    const SampleFileResult saved = writeSampleFile(file, "new\n");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(contents(file), "new\r\n");
+    EXPECT_EQ(contents(other), "new\r\n");
+    EXPECT_EQ(statOf(file).st_nlink, 2u);
+    EXPECT_EQ(entries(), (std::set<std::string>{"other-name.txt", "receipt.txt"}));
+}
+
+TEST_F(PrintingSampleFile, AnInPlaceSaveThatFailsHalfWaySaysTheOldFileIsLost) {
+    // A second name makes the save write in place; a file-size limit stops it half-way.
+    const std::string file = path("receipt.txt");
+    put(file, "old receipt\r\n");
+    ASSERT_EQ(::link(file.c_str(), path("other-name.txt").c_str()), 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) GTEST_SKIP() << "cannot lower the file-size limit";
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const SampleFileResult result = writeSampleFile(file, std::string(4096, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    expectRefusal(result, file, reason(EFBIG));
+    EXPECT_NE(result.error.find("прежнее содержимое потеряно"), std::string::npos) << result.error;
+    EXPECT_EQ(contents(file), std::string(64, 'x')) << "what was written before the failure";
+}
+
+enum class LinkOwner { Saver, FolderOwner, Stranger };
+
+struct StickyLinkCase {
+    const char *name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    LinkOwner linkOwner;
+    bool reachedThroughAnotherLink; // the operator's own link elsewhere points at this one
+    bool refused;
+};
+
+void PrintTo(const StickyLinkCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PrintingSampleFileSticky : public PrintingSampleFile,
+                                 public ::testing::WithParamInterface<StickyLinkCase> {};
+
+// The operator (root here) saves through a link in a shared folder like /tmp to a file in a
+// folder of its own: only a link of the operator's or of the folder's owner is followed.
+TEST_P(PrintingSampleFileSticky, SaveFollowsALinkInASharedFolderOnlyWhenItsOwnerMayBeTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the link another owner";
+    const StickyLinkCase &c = GetParam();
+    const std::string home = path("home");
+    const std::string shared = path("shared");
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    const std::string precious = home + "/precious.txt";
+    put(precious, "precious");
+    const std::string link = shared + "/receipt.txt";
+    ASSERT_EQ(::symlink(precious.c_str(), link.c_str()), 0);
+    const uid_t linkOwner = c.linkOwner == LinkOwner::Saver         ? ::geteuid()
+                            : c.linkOwner == LinkOwner::FolderOwner ? c.folderOwner
+                                                                    : 4343;
+    ASSERT_EQ(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+    std::string saveAs = link;
+    if (c.reachedThroughAnotherLink) {
+        saveAs = home + "/via.txt";
+        ASSERT_EQ(::symlink(link.c_str(), saveAs.c_str()), 0);
+    }
+
+    const SampleFileResult result = writeSampleFile(saveAs, "new\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (c.refused) {
+        expectRefusal(result, saveAs, "«" + link + "»");
+        EXPECT_EQ(contents(precious), "precious");
+    } else {
+        EXPECT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(contents(precious), "new\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PrintingSampleFileSticky,
+    ::testing::Values(
+        StickyLinkCase{"strangersLinkInStickyFolder", 01777, 0, LinkOwner::Stranger, false, true},
+        StickyLinkCase{"strangersLinkReachedThroughOwnLink", 01777, 0, LinkOwner::Stranger, true,
+                       true},
+        StickyLinkCase{"ownLinkInStickyFolder", 01777, 65534, LinkOwner::Saver, false, false},
+        StickyLinkCase{"folderOwnersLinkInStickyFolder", 01777, 65534, LinkOwner::FolderOwner,
+                       false, false},
+        StickyLinkCase{"strangersLinkInFolderWithoutStickyBit", 0777, 0, LinkOwner::Stranger,
+                       false, false},
+        StickyLinkCase{"strangersLinkInStickyFolderOnlyItsOwnerWrites", 01755, 0,
+                       LinkOwner::Stranger, false, false}));
 
 } // namespace
 } // namespace tarvel

@@ -1,0 +1,69 @@
+// How long the window's event loop is held while an exchange runs: a status query to a register
+// that falls silent after the frame (the reply reader waits out all its reads), and the sample
+// print job. The window must keep painting and answering the desktop throughout.
+#include "figure_table.h"
+#include "support/sim_process.h"
+#include "window_rig.h"
+
+#include <QPlainTextEdit>
+
+#include <cstdio>
+#include <exception>
+
+using tarvel::bench::FigureTable;
+using tarvel::bench::format;
+using tarvel::bench::WindowRig;
+using tarvel::testing::SimProcess;
+
+namespace {
+
+constexpr double kGoalMs = 20;
+
+int run(int argc, char **argv) {
+    WindowRig rig;
+    QApplication application(argc, argv);
+    FigureTable table;
+
+    {
+        // The connect's status query is frame 1; the measured one is frame 2.
+        SimProcess sim({"--name", "COM1", "--fault", "silent-after-frame@2"}, rig.portDir());
+        auto window = WindowRig::openWindow();
+        if (!WindowRig::connect(*window, "COM1", "115200")) throw std::runtime_error("no register");
+        QElapsedTimer wall;
+        wall.start();
+        const double block = WindowRig::runExchange(*window, [&] { window->Button15Click(); });
+        std::printf("status query, register silent after the frame: %.1f s, longest block %.1f ms\n",
+                    static_cast<double>(wall.elapsed()) / 1000, block);
+        table.row("Longest event-loop block: status query, register silent after the frame",
+                  format("%.1f ms (query %.1f s)", block, static_cast<double>(wall.elapsed()) / 1000),
+                  format("< %.0f ms", kGoalMs), block < kGoalMs);
+    }
+    {
+        SimProcess sim({"--name", "COM1", "--speed", "9600", "--pace"}, rig.portDir());
+        auto window = WindowRig::openWindow();
+        if (!WindowRig::connect(*window, "COM1", "9600")) throw std::runtime_error("no register");
+        QElapsedTimer wall;
+        wall.start();
+        const double block = WindowRig::runExchange(*window, [&] { window->Button48Click(); });
+        std::printf("sample print job at 9600, paced register: %.2f s, longest block %.1f ms\n",
+                    static_cast<double>(wall.elapsed()) / 1000, block);
+        table.row("Longest event-loop block: sample print job at 9600",
+                  format("%.1f ms (job %.2f s)", block, static_cast<double>(wall.elapsed()) / 1000),
+                  format("< %.0f ms", kGoalMs), block < kGoalMs);
+    }
+    table.note("Event-loop block: the longest gap between the ticks of a 1 ms timer on the "
+               "window's thread while the exchange ran, offscreen; it includes the machine's own "
+               "scheduling delays.");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "event loop: %s\n", error.what());
+        return 1;
+    }
+}

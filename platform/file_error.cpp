@@ -1,0 +1,38 @@
+// The operator's words for a refused file: the same reason wherever a file is read or saved.
+#include "platform/file_error.h"
+
+namespace tarvel::platform {
+
+namespace {
+
+std::string notRegularReason(FileKind kind) {
+    switch (kind) {
+    case FileKind::Folder: return "это папка, а не файл.";
+    case FileKind::Pipe: return "это канал, а не обычный файл.";
+    case FileKind::Device: return "это устройство, а не обычный файл.";
+    case FileKind::Socket: return "это сокет, а не обычный файл.";
+    case FileKind::Regular:
+    case FileKind::Other: break;
+    }
+    return "это не обычный файл.";
+}
+
+} // namespace
+
+std::string fileErrorReason(const FileError &error) {
+    switch (error.kind) {
+    case FileError::Kind::None:
+    case FileError::Kind::TooBig: return std::string();
+    case FileError::Kind::System: return error.code.message();
+    case FileError::Kind::NotRegular: return notRegularReason(error.fileKind);
+    case FileError::Kind::ForeignSymlink:
+        return "ссылка «" + error.path +
+               "» лежит в общей папке и принадлежит другому пользователю; по ней не сохраняем.";
+    case FileError::Kind::LostInPlace:
+        return error.code.message() +
+               ". Файл перезаписывался на месте, и его прежнее содержимое потеряно.";
+    }
+    return std::string();
+}
+
+} // namespace tarvel::platform

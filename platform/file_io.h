@@ -1,0 +1,40 @@
+// Reading a small regular file and replacing a file's contents safely: the file-system calls of
+// the core, one implementation per platform (file_io_posix.cpp; a Windows one would use
+// ReplaceFileW / MoveFileExW on the same names).
+#pragma once
+
+#include "platform/file_error.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvel::platform {
+
+struct ReadResult {
+    FileError error;
+    std::string bytes;
+};
+
+// Reads the whole file at `path` when it is a regular file of at most `limit` bytes. A folder,
+// pipe or device is refused before it is opened (opening one may block or act), and nothing is
+// ever changed. A missing file is a System error (no such file).
+ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit);
+
+// Makes `bytes` the contents of the file at `path`, creating it when missing. A symlink is
+// written through and stays a link; a symlink in a world-writable sticky folder is followed only
+// when it belongs to the saver or to the folder's owner. Anything but a regular file is refused.
+//
+// An existing file is replaced atomically (a new file renamed over it) when the new one can be
+// given its owner, group and permissions; a failure then leaves the old file whole. Where that
+// is not sound (the folder takes no new file, the file has other links, or its owner or group
+// cannot be given) the file is written in place; a failure there after the old contents were
+// dropped is reported as LostInPlace. A new file gets the permissions of any new file of the
+// process.
+FileError replaceFile(const std::filesystem::path &path, std::string_view bytes);
+
+// The name as the operator reads it, UTF-8.
+std::string displayName(const std::filesystem::path &path);
+
+} // namespace tarvel::platform

@@ -1,0 +1,327 @@
+// Reading and replacing files with plain POSIX calls: nothing but a regular file is opened, a
+// save is atomic where a rename keeps everything the old file had, and in place where it would
+// not (shared files, hard links, folders the saver may not write).
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace tarvel::platform {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now and reports the error close() returns: a network file system may report a
+    // failed write only here.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// The new file of an atomic save: removed again unless the save got as far as the rename.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    ~TemporaryFile() { discard(); }
+
+    void adopt(std::string path) { path_ = std::move(path); }
+    const std::string &path() const { return path_; }
+    void keep() { path_.clear(); }
+    void discard() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+        path_.clear();
+    }
+
+private:
+    std::string path_;
+};
+
+constexpr int kMaxSymlinkHops = 40;
+
+FileKind kindOf(const struct stat &info) {
+    if (S_ISREG(info.st_mode)) return FileKind::Regular;
+    if (S_ISDIR(info.st_mode)) return FileKind::Folder;
+    if (S_ISFIFO(info.st_mode)) return FileKind::Pipe;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return FileKind::Device;
+    if (S_ISSOCK(info.st_mode)) return FileKind::Socket;
+    return FileKind::Other;
+}
+
+FileError unlessRegular(const struct stat &info) {
+    const FileKind kind = kindOf(info);
+    return kind == FileKind::Regular ? FileError{} : FileError::notRegular(kind);
+}
+
+FileError lastSystemError() {
+    return FileError::system(errno);
+}
+
+std::string directoryOf(const std::string &path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string &path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string inDirectory(const std::string &directory, const std::string &name) {
+    return (directory == "/" ? "" : directory) + "/" + name;
+}
+
+int readLink(const std::string &path, std::string &target) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return errno;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(length));
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The kernel's own rule for symlinks in shared folders (fs.protected_symlinks), applied here
+// because the save follows links itself: in a world-writable sticky folder such as /tmp, a link
+// is followed only when it belongs to the saver or to the folder's owner. Anyone may plant a
+// link there, and following it would let them pick the file the saver replaces.
+FileError mayFollow(const std::string &link, const struct stat &linkInfo) {
+    struct stat folder {};
+    if (::stat(directoryOf(link).c_str(), &folder) != 0) return lastSystemError();
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (!shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid) return {};
+    FileError refused = FileError::of(FileError::Kind::ForeignSymlink);
+    refused.path = link;
+    return refused;
+}
+
+// The file a save writes: the path itself, or the file a symlink (or a chain of them) points
+// to, so that the link stays a link. `exists` is false when there is no such file yet.
+struct SaveTarget {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+
+FileError resolveSaveTarget(const std::string &path, SaveTarget &target) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxSymlinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) return lastSystemError();
+            target = {current, false, {}};
+            return {};
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target = {current, true, info};
+            return {};
+        }
+        if (FileError refused = mayFollow(current, info)) return refused;
+        std::string link;
+        if (const int error = readLink(current, link)) return FileError::system(error);
+        if (link.empty()) return FileError::system(ENOENT);
+        if (link.front() != '/') link = inDirectory(directoryOf(current), link);
+        current = std::move(link);
+    }
+    return FileError::system(ELOOP);
+}
+
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return ENOSPC;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Creates the new file of an atomic save beside the target, hidden and named after it. `mode`
+// is handed to open(), so the umask and the folder's default ACL apply as to any new file.
+int createTemporary(const std::string &target, mode_t mode, FileDescriptor &fd,
+                    TemporaryFile &temporary) {
+    constexpr std::size_t kLongestBase = 200; // short enough for any file system
+    const std::string prefix =
+        inDirectory(directoryOf(target), "." + baseNameOf(target).substr(0, kLongestBase) + ".");
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[pick(entropy)];
+        const int opened = ::open(name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                                  mode);
+        if (opened >= 0) {
+            fd.reset(opened);
+            temporary.adopt(std::move(name));
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The replacement file gets the old one's owner and group; false when the system will not let
+// the saver give them, and then a rename would hand the file over to the saver.
+bool takesOwnerAndGroup(int fd, const struct stat &old) {
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+FileError writeNewFile(int fd, std::string_view bytes) {
+    if (const int error = writeAll(fd, bytes)) return FileError::system(error);
+    if (::fsync(fd) != 0) return lastSystemError();
+    return {};
+}
+
+FileError renameIntoPlace(FileDescriptor &fd, TemporaryFile &temporary, const std::string &target,
+                          std::string_view bytes) {
+    if (FileError error = writeNewFile(fd.get(), bytes)) return error;
+    if (const int error = fd.close()) return FileError::system(error);
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return lastSystemError();
+    temporary.keep();
+    // Make the rename itself durable; the save has succeeded either way.
+    FileDescriptor directory(::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid()) ::fsync(directory.get());
+    return {};
+}
+
+// Truncate, write, fsync on the open file itself: the file keeps its inode, links, owner, group,
+// permissions and extended attributes. Until the truncation nothing is lost.
+FileError writeInPlace(FileDescriptor &fd, std::string_view bytes) {
+    if (::ftruncate(fd.get(), 0) != 0) return lastSystemError();
+    FileError lost = FileError::of(FileError::Kind::LostInPlace);
+    int error = writeAll(fd.get(), bytes);
+    if (!error && ::fsync(fd.get()) != 0) error = errno;
+    if (!error) error = fd.close();
+    if (!error) return {};
+    lost.code = {error, std::system_category()};
+    return lost;
+}
+
+FileError saveNewFile(const std::string &target, std::string_view bytes) {
+    if (baseNameOf(target).empty()) return FileError::system(EISDIR);
+    FileDescriptor fd;
+    TemporaryFile temporary;
+    if (const int error = createTemporary(target, 0666, fd, temporary))
+        return FileError::system(error);
+    return renameIntoPlace(fd, temporary, target, bytes);
+}
+
+FileError saveExistingFile(const SaveTarget &target, std::string_view bytes) {
+    // Opening the file for writing is the permission check for either way of saving: a file the
+    // operator may not write is refused, as writing into it would be. No truncation yet, and no
+    // link followed: the name was resolved above, and a link put there since is refused.
+    FileDescriptor existing(::open(target.path.c_str(),
+                                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!existing.valid()) return lastSystemError();
+    struct stat old {};
+    if (::fstat(existing.get(), &old) != 0) return lastSystemError();
+    if (FileError error = unlessRegular(old)) return error;
+
+    // A rename would leave the other names of a hard-linked file with the old contents.
+    if (old.st_nlink == 1) {
+        FileDescriptor fd;
+        TemporaryFile temporary;
+        const int error = createTemporary(target.path, 0600, fd, temporary);
+        if (error == 0 && takesOwnerAndGroup(fd.get(), old)) {
+            // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+            if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return lastSystemError();
+            return renameIntoPlace(fd, temporary, target.path, bytes);
+        }
+        // A folder the operator may write files in but not create them, or a file whose owner
+        // or group the operator cannot give: written in place below.
+        if (error != 0 && error != EACCES && error != EPERM) return FileError::system(error);
+    }
+    return writeInPlace(existing, bytes);
+}
+
+} // namespace
+
+ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit) {
+    const std::string &name = path.native();
+    // Judged before it is opened: opening a pipe or a device may block or have effects.
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return {lastSystemError(), {}};
+    if (FileError error = unlessRegular(info)) return {error, {}};
+    FileError tooBig = FileError::of(FileError::Kind::TooBig);
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        tooBig.size = static_cast<std::uint64_t>(info.st_size);
+        return {tooBig, {}};
+    }
+
+    // O_NONBLOCK in case the name was swapped for a pipe since: the open then returns at once.
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return {lastSystemError(), {}};
+    if (::fstat(fd.get(), &info) != 0) return {lastSystemError(), {}};
+    if (FileError error = unlessRegular(info)) return {error, {}};
+
+    // Read one byte past the limit to catch a file that grew after it was measured.
+    std::string bytes;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return {lastSystemError(), {}};
+        }
+        if (got == 0) break;
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+        if (bytes.size() > limit) {
+            tooBig.size = bytes.size();
+            return {tooBig, {}};
+        }
+    }
+    return {{}, std::move(bytes)};
+}
+
+FileError replaceFile(const std::filesystem::path &path, std::string_view bytes) {
+    const std::string &name = path.native();
+    if (name.empty()) return FileError::system(ENOENT);
+    SaveTarget target;
+    if (FileError error = resolveSaveTarget(name, target)) return error;
+    if (!target.exists) return saveNewFile(target.path, bytes);
+    if (FileError error = unlessRegular(target.info)) return error;
+    return saveExistingFile(target, bytes);
+}
+
+std::string displayName(const std::filesystem::path &path) {
+    return path.native();
+}
+
+} // namespace tarvel::platform

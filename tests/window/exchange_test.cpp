@@ -1,0 +1,178 @@
+// The window while an exchange runs: it keeps turning its event loop, one exchange at a time,
+// progress in the status bar, and the search and the print job stop when asked.
+#include "exchanges/port_search.h"
+#include "support/sim_process.h"
+#include "window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTimer>
+
+#include <fstream>
+
+using tarvel::testing::SimProcess;
+using tarvel::testing::WindowTest;
+
+namespace {
+
+class ExchangeTest : public WindowTest {
+protected:
+    QProgressBar *progress() const { return window->findChild<QProgressBar *>("SearchProgress"); }
+    // Turns the event loop until `condition` holds; false after `ms`.
+    static bool runUntil(const std::function<bool()> &condition, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.hasExpired(ms)) return false;
+            QTest::qWait(2);
+        }
+        return true;
+    }
+    std::vector<QPushButton *> startButtons() const {
+        return {window->Button4, window->Button12, window->Button15, window->Button2,
+                window->Button48};
+    }
+};
+
+// The event loop's longest pause while `work` runs, measured by a timer that ticks every
+// millisecond on the window's thread.
+template <typename Work>
+qint64 longestEventLoopPause(Work work) {
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticker.start();
+    work();
+    return longest;
+}
+
+TEST_F(ExchangeTest, TheWindowKeepsTurningWhileTheRegisterIsWaitedFor) {
+    // Silent after the status frame: the reply reader waits out fifty reads.
+    register_ = std::make_unique<SimProcess>(
+        std::vector<std::string>{"--name", "COM1", "--fault", "silent-after-frame@2"},
+        portDir.string());
+    TForm1 &w = open();
+    w.setLineTimings({.inputMs = 20});
+    click(w.Button4);
+    ASSERT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+
+    bool sawItRunning = false;
+    const qint64 longest = longestEventLoopPause([&] {
+        press(w.Button15);
+        sawItRunning = w.exchangeRunning();
+        for (QPushButton *button : startButtons())
+            EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        ASSERT_TRUE(waitForExchange());
+    });
+    EXPECT_TRUE(sawItRunning);
+    // Generous: a loaded machine may hold any thread a while, but never for a whole exchange.
+    EXPECT_LT(longest, 500);
+    EXPECT_EQ(panel1(), QStringLiteral("Нет ответа от ФР-Ошибка"));
+    for (QPushButton *button : startButtons())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "the button");
+        TForm1 &w = open();
+        // Nothing in the port folder: every step fails to open and pauses.
+        w.ComboBox1->setEditText("COM7");
+        w.ComboBox2->setEditText("4800");
+        w.StatusPanel0->setText("COM7");
+
+        press(w.Button12);
+        EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
+        EXPECT_TRUE(w.Button12->isEnabled());
+        EXPECT_FALSE(w.Button4->isEnabled());
+        ASSERT_TRUE(runUntil([&] { return progress()->isVisible() && progress()->value() >= 2; }));
+        EXPECT_EQ(progress()->maximum(), 63);
+        // The boxes follow the search.
+        EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
+        const int step = progress()->value();
+        ASSERT_LE(step, 7);
+        EXPECT_EQ(w.ComboBox2->currentText().toStdString(), tarvel::kSearchSpeeds[step - 1]);
+
+        QElapsedTimer stopping;
+        stopping.start();
+        if (byEscape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            press(w.Button12);
+        ASSERT_TRUE(waitForExchange(5000));
+        EXPECT_LT(stopping.elapsed(), 2000); // within half a second on a quiet machine
+
+        EXPECT_EQ(panel1(), QStringLiteral("Поиск остановлен."));
+        EXPECT_EQ(panel0(), "COM7");
+        EXPECT_EQ(w.ComboBox1->currentText(), "COM7");
+        EXPECT_EQ(w.ComboBox2->currentText(), "4800");
+        EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
+        EXPECT_FALSE(progress()->isVisible());
+        EXPECT_FALSE(w.CommPortDriver1.Connected());
+        closeWindow();
+    }
+}
+
+TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
+    // Each line waits a while for the register's announcement, so the job takes seconds.
+    register_ = std::make_unique<SimProcess>(
+        std::vector<std::string>{"--name", "COM1", "--fault", "enq-delay=150"}, portDir.string());
+    TForm1 &w = open();
+    click(w.Button4);
+    const std::size_t connectBytes = register_->bytesReceived().size();
+    w.PageControl1->setCurrentIndex(2);
+
+    press(w.Button48);
+    EXPECT_EQ(w.Button48->text(), QStringLiteral("Остановить печать"));
+    EXPECT_TRUE(w.Memo2->isReadOnly());
+    EXPECT_FALSE(w.N2->isEnabled()) << "opening a file would replace the text being printed";
+    ASSERT_TRUE(runUntil([&] { return progress()->value() >= 2; }));
+    const int lineWhenStopped = progress()->value();
+    EXPECT_EQ(progress()->maximum(), 20);
+    press(w.Button48);
+    ASSERT_TRUE(waitForExchange(10000));
+
+    // The line being printed when the stop came was finished; none after it was begun.
+    ASSERT_TRUE(SimProcess::waitUntil([&] {
+        return register_->tapeLines().size() >= static_cast<std::size_t>(lineWhenStopped);
+    }));
+    const std::size_t printed = register_->tapeLines().size();
+    EXPECT_GE(printed, static_cast<std::size_t>(lineWhenStopped));
+    EXPECT_LE(printed, static_cast<std::size_t>(lineWhenStopped) + 1);
+    const std::vector<std::uint8_t> received = register_->bytesReceived();
+    ASSERT_GT(received.size(), connectBytes);
+    EXPECT_EQ(received.back(), 0x06) << "the last line's closing ACK ends what was sent";
+    EXPECT_EQ(w.Button48->text(), QStringLiteral("Печать"));
+    EXPECT_FALSE(w.Memo2->isReadOnly());
+    EXPECT_TRUE(w.N2->isEnabled());
+    EXPECT_FALSE(progress()->isVisible());
+    EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+}
+
+TEST_F(ExchangeTest, ClosingTheWindowStopsTheExchangeAndStoresTheSettings) {
+    register_ = std::make_unique<SimProcess>(
+        std::vector<std::string>{"--name", "COM1", "--fault", "silent-after-frame@2"},
+        portDir.string());
+    TForm1 &w = open();
+    click(w.Button4);
+    w.ComboBox2->setEditText("9600");
+    press(w.Button15); // ten seconds of silence to wait out
+    ASSERT_TRUE(w.exchangeRunning());
+    QElapsedTimer closing;
+    closing.start();
+    w.close();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_FALSE(w.exchangeRunning());
+    EXPECT_FALSE(w.CommPortDriver1.Connected());
+    QSettings stored(QString::fromStdString(settingsFile().string()), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Skor/skt").toString(), "9600");
+    window.reset();
+}
+
+} // namespace

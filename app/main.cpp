@@ -6,7 +6,36 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
+#include "version.h"
+
 namespace {
+
+const char kUsage[] =
+    "usage: tarvel-print [--version | --help] [Qt options]\n"
+    "Opens the Tarvel Print window: connect to a fiscal register on a serial port, ask for\n"
+    "its status and mode, print a sample receipt. Needs a display (or QT_QPA_PLATFORM).\n"
+    "\n"
+    "  --version   print the version and exit\n"
+    "  --help      print this text and exit\n";
+
+// --version and --help are answered before QApplication exists, so they work without a
+// display. Returns the exit status when one of them was asked for, else -1.
+int answerInformationOptions(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("tarvel-print " TARVEL_VERSION "\n", stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    return -1;
+}
 
 QIcon applicationIcon() {
     QIcon icon;
@@ -18,6 +47,7 @@ QIcon applicationIcon() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (int status = answerInformationOptions(argc, argv); status >= 0) return status;
     QApplication application(argc, argv);
     // No application display name: on X11 Qt would append it to the window caption.
     QApplication::setApplicationName(kApplicationTitle);

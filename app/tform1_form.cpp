@@ -1,6 +1,7 @@
 // The main window's form: its controls, their geometry and texts, the tab order, the menu and
 // the file dialogs. The handlers that give the controls their work live in tform1.cpp.
 #include "app/port_choices.h"
+#include "app/port_tooltips.h"
 #include "app/settings_store.h"
 #include "app/tform1.h"
 #include "printing/sample_receipt.h"
@@ -105,6 +106,7 @@ void TForm1::buildConnectTab() {
 
     Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СОМ порт"), 184, 96);
     ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, kPorts, "COM1", {144, 112, 140, 21});
+    PortToolTips::attach(ComboBox1);
     Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
     ComboBox2 =
         placeCombo(TabSheet3, "ComboBox2", Label43, kSpeeds, "115200", {144, 160, 140, 21});

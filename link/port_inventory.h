@@ -18,7 +18,8 @@ struct PortDescription {
     };
     std::string name;     // "COM1"
     Kind kind = Kind::None;
-    std::string device;   // the device path it resolves to; empty for None
+    std::string device;   // the device path it resolves to; empty for None (also when a
+                          // mapping names a device that is not there now)
     std::string byIdName; // the /dev/serial/by-id entry's name for a USB adapter, if any
 };
 
@@ -26,8 +27,9 @@ struct PortDescription {
 PortDescription describePort(const std::string &name, const PortNameContext &context);
 // COM1…COM9 in order.
 std::vector<PortDescription> describePorts(const PortNameContext &context);
-// One line for the operator (UTF-8), e.g. "/dev/ttyUSB0 — USB-адаптер usb-FTDI_…" or
-// "нет устройства".
+// One line for the operator (UTF-8): "/dev/ttyS0 — встроенный UART",
+// "/dev/ttyUSB0 — USB-адаптер usb-FTDI_…" (no name after it when udev gives none),
+// "/tmp/ports/COM2 — другое устройство" or "нет устройства".
 std::string portDescriptionText(const PortDescription &description);
 
 } // namespace tarvel

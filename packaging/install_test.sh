@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs a build tree into a temporary prefix and checks what a user gets from it: the two
-# programs, a desktop entry that validates, the icons in the hicolor theme, and an installed tool
-# that starts and shows its window. Writes nothing outside its temporary folder but the build
+# Installs a build tree into a temporary prefix and checks what a user gets from it: the
+# programs and their --version, a desktop entry and AppStream metadata that validate, the icons
+# in the hicolor theme, the man pages, the package's documents, and an installed tool that
+# starts and shows its window. Writes nothing outside its temporary folder but the build
 # tree's install manifest.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -54,6 +55,61 @@ done
 desktop_value Categories "$entry" | grep -q '\(^\|;\)Utility;' || fail "the entry is not in Utility"
 exec_name=$(desktop_value Exec "$entry" | cut -d' ' -f1)
 [ -x "$prefix/bin/$exec_name" ] || fail "the entry starts $exec_name, which is not installed"
+
+# The build's one version number, as CMake recorded it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+# Every program says that version without a display; a sanitized build's leak check at exit
+# would only report Qt's caches.
+programs=(tarvel-print tarvel-sim)
+[ -e "$prefix/bin/tarvel-cli" ] && programs+=(tarvel-cli)
+for program in "${programs[@]}"; do
+    said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        "$prefix/bin/$program" --version 2>&1) || fail "$program --version failed: $said"
+    [ "$said" = "$program $version" ] || fail "$program --version says \"$said\", not \"$program $version\""
+done
+
+# AppStream metadata that software centres accept, pointing at this desktop entry, with the
+# description in English and Russian.
+metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
+[ "$(echo "$metainfo" | grep -c .)" = 1 ] || fail "not exactly one AppStream file in share/metainfo"
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing (appstream)"
+appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.log" 2>&1 || {
+    cat "$tmp/appstream.log" >&2
+    fail "the AppStream metadata does not validate"
+}
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$(basename "$metainfo") is not named after its id $id"
+grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
+    fail "the AppStream metadata does not launch $(basename "$entry")"
+grep -q '<release version="'"$version"'"' "$metainfo" || fail "the AppStream metadata has no release $version"
+for lang in '' ' xml:lang="ru"'; do
+    for tag in name summary p; do
+        grep -q "<$tag$lang>" "$metainfo" || fail "the AppStream metadata has no <$tag$lang>"
+    done
+done
+
+# A man page for every program, compressed, rendering without warnings, of this version.
+command -v man >/dev/null || fail "man is missing (man-db)"
+for program in tarvel-print tarvel-sim tarvel-cli; do
+    page="$prefix/share/man/man1/$program.1.gz"
+    [ -s "$page" ] || fail "no man page $program.1.gz"
+    gzip -t "$page" || fail "$program.1.gz is no gzip file"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >"$tmp/$program.txt") ||
+        fail "man cannot show $program.1.gz"
+    [ -z "$warnings" ] || fail "$program.1.gz renders with warnings: $warnings"
+    grep -q "^ *$program  *- " "$tmp/$program.txt" || fail "$program.1.gz does not name $program"
+    grep -q "Tarvel Print $version" "$tmp/$program.txt" || fail "$program.1.gz is not of version $version"
+done
+
+# The documents a Debian package carries, and the reasons for the lintian tags it keeps.
+doc="$prefix/share/doc/tarvel-print"
+grep -q Copyright "$doc/copyright" || fail "no copyright file"
+zcat "$doc/changelog.gz" | head -n1 | grep -q "^tarvel-print ($version) " ||
+    fail "the changelog does not start with version $version"
+[ -f "$prefix/share/lintian/overrides/tarvel-print" ] || fail "no lintian overrides file"
 
 icon=$(desktop_value Icon "$entry")
 hicolor="$prefix/share/icons/hicolor"
@@ -114,4 +170,4 @@ if grep -q 'Sanitizer\|runtime error:' "$tmp/tool.log"; then
     cat "$tmp/tool.log" >&2
     fail "the sanitizers reported an error"
 fi
-echo "installed tool started from $prefix; desktop entry and icons in place"
+echo "installed tool $version started from $prefix; desktop entry, metadata, icons and man pages in place"

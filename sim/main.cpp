@@ -7,6 +7,7 @@
 #include "register_session.h"
 #include "signal_events.h"
 #include "trace_log.h"
+#include "version.h"
 
 #include <unistd.h>
 
@@ -49,6 +50,10 @@ int serve(const sim::SimOptions &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::fputs("tarvel-sim " TARVEL_VERSION "\n", stdout);
+        return 0;
+    }
     if (argc == 1 || std::string(argv[1]) == "--help") {
         std::fputs(sim::usageText, stdout);
         return argc == 1 ? 2 : 0;

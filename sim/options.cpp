@@ -10,6 +10,7 @@ namespace sim {
 
 const char *const usageText =
     "usage: tarvel-sim --port-dir DIR --name NAME [options]\n"
+    "       tarvel-sim --version | --help\n"
     "Plays a fiscal register on a pseudo-terminal published as DIR/NAME.\n"
     "\n"
     "  --speed BPS              line speed the register answers at (115200)\n"

@@ -1,0 +1,89 @@
+// What each port name stands for right now, read from the device and sysfs trees without
+// opening any port (opening toggles its lines).
+#include "link/port_inventory.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace tarvel {
+namespace {
+
+bool startsWith(const std::string &text, const char *prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The path with every link followed; the path itself when that fails.
+fs::path followLinks(const fs::path &path) {
+    std::error_code ec;
+    fs::path target = fs::canonical(path, ec);
+    return ec ? path : target;
+}
+
+// The by-id name of an adapter: the path itself when it is a by-id entry, else the entry
+// of the by-id folder that leads to the same device.
+std::string byIdNameOf(const fs::path &device, const fs::path &target,
+                       const PortNameContext &context) {
+    if (device.parent_path().filename() == "by-id") return device.filename().string();
+    std::string best;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(context.devRoot) / "serial" / "by-id", ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        // Several entries may lead to one device; the first by name is stable.
+        if (followLinks(it->path()) == target && (best.empty() || name < best)) best = name;
+    }
+    return best;
+}
+
+} // namespace
+
+PortDescription describePort(const std::string &name, const PortNameContext &context) {
+    PortDescription description;
+    description.name = name;
+    ResolvedPort resolved = resolvePortName(name, context);
+    if (!resolved.found) return description;
+
+    const fs::path device(resolved.path);
+    std::error_code ec;
+    // A mapping may name an adapter that is not plugged in now.
+    if (!fs::exists(device, ec)) return description;
+
+    description.device = resolved.path;
+    const fs::path target = followLinks(device);
+    const std::string file = target.filename().string();
+    if (startsWith(file, "ttyUSB") || startsWith(file, "ttyACM")) {
+        description.kind = PortDescription::Kind::UsbAdapter;
+        description.byIdName = byIdNameOf(device, target, context);
+    } else if (startsWith(file, "ttyS")) {
+        description.kind = PortDescription::Kind::BuiltInUart;
+    } else {
+        description.kind = PortDescription::Kind::Other;
+    }
+    return description;
+}
+
+std::vector<PortDescription> describePorts(const PortNameContext &context) {
+    std::vector<PortDescription> descriptions;
+    for (int n = 1; n <= 9; ++n)
+        descriptions.push_back(describePort("COM" + std::to_string(n), context));
+    return descriptions;
+}
+
+std::string portDescriptionText(const PortDescription &description) {
+    switch (description.kind) {
+    case PortDescription::Kind::None:
+        return "нет устройства";
+    case PortDescription::Kind::BuiltInUart:
+        return description.device + " — встроенный UART";
+    case PortDescription::Kind::UsbAdapter:
+        if (description.byIdName.empty()) return description.device + " — USB-адаптер";
+        return description.device + " — USB-адаптер " + description.byIdName;
+    case PortDescription::Kind::Other:
+        break;
+    }
+    return description.device + " — другое устройство";
+}
+
+} // namespace tarvel

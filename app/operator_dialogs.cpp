@@ -11,6 +11,8 @@ void QtDialogs::message(QWidget *parent, const QString &caption, const QString &
     // The button reads "OK" everywhere: Qt's GNOME and GTK themes would label it "&OK", and a
     // translation could change it.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    // Texts carry what the operator typed (a speed, a file name): shown as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -1,5 +1,7 @@
 // The main window's form: its controls, their geometry and texts, the tab order, the menu and
 // the file dialogs. The handlers that give the controls their work live in tform1.cpp.
+#include "app/file_name_dialog.h"
+#include "app/operator_change.h"
 #include "app/port_choices.h"
 #include "app/port_tooltips.h"
 #include "app/settings_store.h"
@@ -37,7 +39,8 @@ QPushButton *placeButton(QWidget *page, const char *name, const QString &text, Q
     auto *button = new QPushButton(text, page);
     button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    // Enter and Return press the focused button, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -87,6 +90,7 @@ void TForm1::setupUi() {
     StatusPanel1->setObjectName("StatusBar1Panel1");
     for (QLabel *panel : {StatusPanel0, StatusPanel1}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText); // a port typed as "<b>COM1</b>" shows as typed
         panel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     StatusPanel0->setAccessibleDescription(QStringLiteral("Порт"));
@@ -126,9 +130,8 @@ void TForm1::buildConnectTab() {
     setTabOrder(Button4, Button12);
     setTabOrder(Button12, Edit33);
 
-    // Only the operator's pick or edit counts as a change; the program's own settings do not.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
-    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox1Change(); });
+    // Only the operator's change of the text counts; the program's own settings do not.
+    new OperatorChangeWatch(ComboBox1, [this] { ComboBox1Change(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
 }
@@ -146,6 +149,7 @@ void TForm1::buildStatusTab() {
     serif.setPixelSize(15);
     Memo1->setFont(serif);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setPlainText(QStringLiteral("\n\n\n"));
@@ -173,6 +177,7 @@ void TForm1::buildPrintTab() {
     fixed.setPixelSize(13);
     Memo2->setFont(fixed);
     Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo2->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setPlainText(QString::fromUtf8(tarvel::kInitialSampleText.data(),
@@ -202,17 +207,7 @@ void TForm1::buildMenu() {
 QFileDialog &TForm1::fileDialog(QFileDialog *&dialog, const char *name,
                                 QFileDialog::AcceptMode mode) {
     if (dialog) return *dialog;
-    const QStringList filters = {QStringLiteral("Текстовый (*.txt)"),
-                                 QStringLiteral("Любой файл (*.*)")};
-    dialog = new QFileDialog(this);
+    dialog = new FileNameDialog(this, mode);
     dialog->setObjectName(name);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setAcceptMode(mode);
-    // A typed name of a file that does not exist is accepted; opening it then says so.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    dialog->selectNameFilter(filters.first());
-    dialog->selectFile(QStringLiteral("*.txt"));
     return *dialog;
 }

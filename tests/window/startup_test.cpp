@@ -85,7 +85,7 @@ TEST_F(WindowTest, TheTabKeyWalksEachPageInTheDesignsOrder) {
         }
     };
     walk(0, w.ComboBox1, {w.ComboBox2, w.Button4, w.Button12, w.Edit33});
-    walk(1, w.Button2, {w.Memo1});
+    walk(1, w.Button2, {w.Memo1, w.Button15});
     walk(2, w.Button48, {w.Memo2});
 }
 
@@ -162,7 +162,8 @@ TEST_F(WindowTest, EditingThePortBoxShowsItInPanelZeroAndEmptiesPanelOne) {
     EXPECT_EQ(panel0(), "COM5");
     EXPECT_EQ(panel1(), "");
     w.StatusPanel1->setText("x");
-    w.ComboBox1->activated(2); // the operator picks an item from the list
+    QTest::keyClick(w.ComboBox1, Qt::Key_Down); // the operator moves to the next item
+    EXPECT_EQ(panel0(), "COM2");
     EXPECT_EQ(panel1(), "");
 
     // Changing the speed box, or setting the port box from the program, changes no panel.

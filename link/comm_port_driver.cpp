@@ -97,6 +97,10 @@ std::string groupName(gid_t gid) {
 
 TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
 
+bool TCommPortDriver::Connected() const {
+    return fd_ >= 0;
+}
+
 TCommPortDriver::~TCommPortDriver() {
     closeDevice();
 }

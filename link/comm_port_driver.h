@@ -13,6 +13,7 @@ namespace tarvel {
 
 class TCommPortDriver : public SerialPort {
 public:
+    static constexpr int kInBufSize = 2048;
     static constexpr int kOutBufSize = 2048;
 
     TCommPortDriver();
@@ -30,7 +31,7 @@ public:
 
     bool Connect() override;
     void Disconnect() override;
-    bool Connected() const override { return fd_ >= 0; }
+    bool Connected() const override;
     bool SendByte(std::uint8_t byte) override;
     bool ReadByte(std::uint8_t &byte) override;
 
@@ -51,15 +52,26 @@ public:
 private:
     bool applyLineSettings();
     bool stopRequested() const;
-    short waitFor(short events, int ms);
     void closeDevice();
     void hangUp();
+#ifdef _WIN32
+    // One overlapped transfer of up to `size` bytes, waited for with the stop signal; gives the
+    // bytes moved, or -1 when the device failed.
+    long transfer(bool reading, void *data, unsigned long size, int waitMs);
+    unsigned long queued(bool input);
+
+    void *handle_ = nullptr;
+    void *ioEvent_ = nullptr;
+#else
+    short waitFor(short events, int ms);
+
+    int fd_ = -1;
+    bool lowLatencyOurs_ = false; // turned on at open, so turned off again at close
+#endif
 
     std::string portName_;
     std::uint32_t speed_ = 115200;
     PortNameContext names_;
-    int fd_ = -1;
-    bool lowLatencyOurs_ = false; // turned on at open, so turned off again at close
     std::string devicePath_;
     bool reading_ = false;
     std::function<void(bool)> drainSwitch_;

@@ -1,0 +1,95 @@
+// The window's settings on Windows: the registry of the current user, key Print_Tarvel, as the
+// original kept them (Port\prt, Skor\skt); Password\default and the Ports mapping beside them.
+// Read without Qt, only ever read.
+#ifdef _WIN32
+#include "cli/stored_settings.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace tarvel::cli {
+namespace {
+
+constexpr const wchar_t *kRoot = L"Print_Tarvel";
+
+std::string utf8(const std::wstring &text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                            size, nullptr, nullptr);
+    return out;
+}
+
+class Key {
+public:
+    explicit Key(const std::wstring &path) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS)
+            key_ = nullptr;
+    }
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
+    ~Key() {
+        if (key_) RegCloseKey(key_);
+    }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+// A text value (REG_SZ or REG_EXPAND_SZ, taken as stored); nothing for any other type.
+std::optional<std::string> textValue(HKEY key, const wchar_t *name) {
+    if (!key) return std::nullopt;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ) || size > 64 * 1024)
+        return std::nullopt;
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(buffer.data()),
+                         &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::wstring text(buffer.data(), size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return utf8(text);
+}
+
+std::optional<std::string> textValue(const wchar_t *subkey, const wchar_t *name) {
+    Key key(std::wstring(kRoot) + L"\\" + subkey);
+    return textValue(key.get(), name);
+}
+
+} // namespace
+
+std::string storedSettingsPath() {
+    return "HKEY_CURRENT_USER\\Print_Tarvel";
+}
+
+StoredSettings loadStoredSettings() {
+    StoredSettings settings;
+    settings.port = textValue(L"Port", L"prt");
+    settings.speed = textValue(L"Skor", L"skt");
+    if (auto password = textValue(L"Password", L"default")) settings.password = *password;
+    Key ports(std::wstring(kRoot) + L"\\Ports");
+    if (ports.get()) {
+        for (DWORD index = 0;; ++index) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (RegEnumValueW(ports.get(), index, name, &length, nullptr, nullptr, nullptr,
+                              nullptr) != ERROR_SUCCESS)
+                break;
+            if (auto value = textValue(ports.get(), name))
+                settings.portMapping[utf8(std::wstring(name, length))] = *value;
+        }
+    }
+    settings.source = storedSettingsPath();
+    return settings;
+}
+
+} // namespace tarvel::cli
+#endif

@@ -1,0 +1,320 @@
+// TCommPortDriver on the Win32 serial API. Every transfer is overlapped and waited for together
+// with the stop signal's event, so a stop wakes a wait at once; a read takes one byte and returns
+// the moment it is queued.
+#ifdef _WIN32
+#include "link/comm_port_driver.h"
+
+#include <windows.h>
+
+#include "link/deadline.h"
+#include "link/stop_signal.h"
+
+namespace tarvel {
+namespace {
+
+std::wstring wide(const std::string &utf8) {
+    if (utf8.empty()) return {};
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                            length);
+    return text;
+}
+
+std::string utf8(const wchar_t *text, std::size_t length) {
+    if (length == 0) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size, nullptr,
+                            nullptr);
+    return out;
+}
+
+// The system's own words for an error, in UTF-8, without the trailing line break.
+std::string systemText(DWORD error) {
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::string text = buffer ? utf8(buffer, length) : std::string();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (text.empty()) text = "error " + std::to_string(error);
+    return text;
+}
+
+PortOpenFailure::Kind kindOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+        return PortOpenFailure::Kind::NoSuchPort;
+    // Windows opens a port for one program only: another holder shows as access denied.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY:
+        return PortOpenFailure::Kind::Busy;
+    default:
+        return PortOpenFailure::Kind::System;
+    }
+}
+
+bool sameLine(const DCB &a, const DCB &b) {
+    return a.BaudRate == b.BaudRate && a.ByteSize == b.ByteSize && a.Parity == b.Parity &&
+           a.StopBits == b.StopBits;
+}
+
+} // namespace
+
+TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
+
+TCommPortDriver::~TCommPortDriver() {
+    closeDevice();
+}
+
+bool TCommPortDriver::Connected() const {
+    return handle_ != nullptr;
+}
+
+void TCommPortDriver::setPortName(const std::string &name) {
+    if (!Connected()) portName_ = name;
+}
+
+void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
+    speed_ = speed;
+    if (Connected()) applyLineSettings();
+}
+
+void TCommPortDriver::setIdleDrainSwitch(std::function<void(bool)> onChange) {
+    drainSwitch_ = std::move(onChange);
+}
+
+bool TCommPortDriver::Connect() {
+    if (Connected()) return true;
+    failure_ = {};
+    auto fail = [this](PortOpenFailure::Kind kind, const std::string &device, DWORD error) {
+        failure_.kind = kind;
+        failure_.device = device;
+        failure_.systemText = error ? systemText(error) : "";
+        return false;
+    };
+
+    ResolvedPort resolved = resolvePortName(portName_, names_);
+    if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
+    const std::string &path = resolved.path;
+
+    // No sharing, and only what already exists: nothing is ever created under a typed name.
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return fail(kindOf(error), path, error);
+    }
+    // Only serial devices: a file or a pipe opened under a typed path is closed untouched.
+    DCB probe{};
+    probe.DCBlength = sizeof probe;
+    if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &probe)) {
+        CloseHandle(handle);
+        return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
+    }
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!event) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        return fail(PortOpenFailure::Kind::System, path, error);
+    }
+
+    handle_ = handle;
+    ioEvent_ = event;
+    devicePath_ = path;
+    if (!applyLineSettings()) {
+        const DWORD error = GetLastError();
+        closeDevice();
+        return fail(PortOpenFailure::Kind::BadSpeed, path, error);
+    }
+    // A read waits in the device until its bytes are there, a write until they are taken; the
+    // time-outs are kept here, where a stop can cut them short. (Wine ignores a read's total
+    // time-out on some devices, so the device's own time-outs are not relied on.)
+    COMMTIMEOUTS timeouts{};
+    if (!SetCommTimeouts(handle_, &timeouts)) {
+        const DWORD error = GetLastError();
+        closeDevice();
+        return fail(PortOpenFailure::Kind::System, path, error);
+    }
+    if (drainSwitch_) drainSwitch_(true);
+    return true;
+}
+
+bool TCommPortDriver::applyLineSettings() {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb)) return false;
+    dcb.BaudRate = speed_;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE; // every byte passes unchanged, 0x00 included
+    dcb.fParity = FALSE;
+    // A DCB read back from the port's previous user may carry any handshake: all are set here.
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
+    if (!SetCommState(handle_, &dcb)) {
+        // A device without modem lines (a pseudo-terminal under wine) refuses the DTR and RTS
+        // part after taking the rest: the line counts as set when it reads back as asked.
+        const DWORD error = GetLastError();
+        DCB now{};
+        now.DCBlength = sizeof now;
+        if (!GetCommState(handle_, &now) || !sameLine(now, dcb) || speed_ == 0) {
+            SetLastError(error);
+            return false;
+        }
+    }
+    // Whatever arrived before the port was opened, or before the speed changed, is lost.
+    PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    // The queue sizes are a request; the driver may grant others.
+    SetupComm(handle_, kInBufSize, kOutBufSize);
+    return true;
+}
+
+void TCommPortDriver::closeDevice() {
+    if (!handle_) return;
+    CancelIo(handle_);
+    CloseHandle(handle_);
+    CloseHandle(ioEvent_);
+    handle_ = nullptr;
+    ioEvent_ = nullptr;
+    devicePath_.clear();
+    reading_ = false;
+    if (drainSwitch_) drainSwitch_(false);
+}
+
+void TCommPortDriver::Disconnect() {
+    closeDevice();
+}
+
+// The device went away (a USB adapter pulled out): close it, so every later read and send
+// fails at once instead of waiting, and the next connect opens it afresh.
+void TCommPortDriver::hangUp() {
+    closeDevice();
+}
+
+bool TCommPortDriver::stopRequested() const {
+    return stop_ && stop_->requested();
+}
+
+unsigned long TCommPortDriver::queued(bool input) {
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (!ClearCommError(handle_, &errors, &status)) return 0;
+    return input ? status.cbInQue : status.cbOutQue;
+}
+
+long TCommPortDriver::transfer(bool reading, void *data, unsigned long size, int waitMs) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ioEvent_;
+    ResetEvent(ioEvent_);
+    DWORD moved = 0;
+    const BOOL done = reading ? ReadFile(handle_, data, size, &moved, &overlapped)
+                              : WriteFile(handle_, data, size, &moved, &overlapped);
+    if (!done) {
+        if (GetLastError() != ERROR_IO_PENDING) return -1;
+        HANDLE waits[2] = {ioEvent_, stop_ ? static_cast<HANDLE>(stop_->waitHandle()) : nullptr};
+        const DWORD count = waits[1] ? 2 : 1;
+        const DWORD woke =
+            WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(waitMs > 0 ? waitMs : 0));
+        // Time up or a stop: the transfer is cancelled. What it moved before that still counts:
+        // a byte read in that instant is taken, not lost.
+        if (woke != WAIT_OBJECT_0) CancelIoEx(handle_, &overlapped);
+        if (!GetOverlappedResult(handle_, &overlapped, &moved, TRUE)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_OPERATION_ABORTED) return -1;
+        }
+    }
+    return static_cast<long>(moved);
+}
+
+// A stop does not refuse a byte that the line takes at once, so a frame already begun is sent
+// whole; it only ends a wait for room.
+bool TCommPortDriver::SendByte(std::uint8_t byte) {
+    if (!Connected()) return false;
+    const Deadline deadline(timings_.outputMs);
+    for (;;) {
+        if (queued(false) < static_cast<unsigned long>(kOutBufSize)) {
+            const long n = transfer(false, &byte, 1, deadline.millisecondsLeft());
+            if (n == 1) return true;
+            if (n < 0) {
+                hangUp();
+                return false;
+            }
+        }
+        if (deadline.passed() || stopRequested()) return false;
+        // The queue drains at the line speed: look again shortly, or at once on a stop.
+        if (stop_)
+            stop_->waitFor(1);
+        else
+            Sleep(1);
+    }
+}
+
+bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
+    if (!Connected() || stopRequested()) return false;
+    reading_ = true;
+    const Deadline deadline(timings_.inputMs);
+    bool got = false;
+    for (;;) {
+        const int left = deadline.millisecondsLeft();
+        std::uint8_t value = 0;
+        const long n = transfer(true, &value, 1, left);
+        if (n == 1) {
+            byte = value;
+            got = true;
+            break;
+        }
+        if (n < 0) {
+            hangUp();
+            break;
+        }
+        if (left == 0 || deadline.passed() || stopRequested()) break;
+    }
+    reading_ = false;
+    return got;
+}
+
+std::size_t TCommPortDriver::drainIdle() {
+    if (!Connected() || reading_) return 0;
+    // A bounded amount per tick, so a flood of bytes cannot hold the window.
+    std::uint8_t junk[4096];
+    std::size_t drained = 0;
+    for (int round = 0; round < 16; ++round) {
+        // No more than is queued, so the read completes at once.
+        const unsigned long waiting = queued(true);
+        if (waiting == 0) break;
+        const long n = transfer(true, junk, waiting < sizeof junk ? waiting : sizeof junk, 0);
+        if (n < 0) {
+            hangUp();
+            break;
+        }
+        if (n == 0) break;
+        drained += static_cast<std::size_t>(n);
+    }
+    return drained;
+}
+
+} // namespace tarvel
+#endif

@@ -1,0 +1,62 @@
+// What each port name COM1…COM9 stands for on Windows: the system's own device behind the DOS
+// name, as QueryDosDevice tells it, found without opening any port (opening toggles its lines).
+#ifdef _WIN32
+#include "link/port_inventory.h"
+
+#include <windows.h>
+
+namespace tarvel {
+namespace {
+
+std::string utf8(const wchar_t *text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.pop_back(); // the terminating NUL
+    return out;
+}
+
+// The system's device for a DOS name such as COM3 ("\Device\Serial2"); empty when none.
+std::string systemDevice(const std::string &dosName) {
+    if (dosName.empty() || dosName.size() > 200 || dosName.find_first_of("\\/:") != std::string::npos)
+        return {};
+    std::wstring wide(dosName.begin(), dosName.end());
+    wchar_t target[1024] = {};
+    if (QueryDosDeviceW(wide.c_str(), target, 1024) == 0) return {};
+    return utf8(target);
+}
+
+} // namespace
+
+PortDescription describePort(const std::string &name, const PortNameContext &context) {
+    PortDescription description;
+    description.name = name;
+    const ResolvedPort resolved = resolvePortName(name, context);
+    if (!resolved.found) return description;
+    // \\.\COM3 names the DOS device COM3; a path of any other form is taken as it is.
+    const std::string prefix = "\\\\.\\";
+    const bool dosDevice = resolved.path.rfind(prefix, 0) == 0;
+    const std::string device = dosDevice ? systemDevice(resolved.path.substr(prefix.size())) : "";
+    if (dosDevice && device.empty()) return description;
+    description.kind = PortDescription::Kind::Other;
+    description.device = resolved.path;
+    description.byIdName = device;
+    return description;
+}
+
+std::vector<PortDescription> describePorts(const PortNameContext &context) {
+    std::vector<PortDescription> descriptions;
+    for (int n = 1; n <= 9; ++n)
+        descriptions.push_back(describePort("COM" + std::to_string(n), context));
+    return descriptions;
+}
+
+std::string portDescriptionText(const PortDescription &description) {
+    if (description.kind == PortDescription::Kind::None) return "нет устройства";
+    if (description.byIdName.empty()) return description.device + " — другое устройство";
+    return description.device + " — последовательный порт " + description.byIdName;
+}
+
+} // namespace tarvel
+#endif

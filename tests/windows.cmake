@@ -1,0 +1,68 @@
+# The tests that run as Windows programs (under wine when cross-built). GoogleTest comes from the
+# system's source, built with the same compiler. Each test program is one ctest entry: a wine
+# start costs more than a whole program's cases.
+if(CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(NOT TARGET GTest::gtest_main)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+# Protocol code and the exchanges against tables and a scripted port; the sample file test is
+# POSIX's own.
+file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
+list(REMOVE_ITEM unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit/printing_sample_file_test.cpp)
+add_executable(tarvel_unit_tests ${unit_sources})
+target_include_directories(tarvel_unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tarvel_queries
+                                                tarvel_printing GTest::gtest_main)
+add_test(NAME windows_unit COMMAND tarvel_unit_tests)
+
+# What only Windows has: the stop signal's event, port names, the sample file's Win32 calls.
+file(GLOB windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/file_io.h)
+  # The sample file's Windows calls come with the platform folder.
+  list(REMOVE_ITEM windows_sources ${CMAKE_CURRENT_SOURCE_DIR}/windows/sample_file_win32_test.cpp)
+endif()
+if(windows_sources)
+  add_executable(tarvel_windows_tests ${windows_sources})
+  target_include_directories(tarvel_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(tarvel_windows_tests PRIVATE tarvel_exchanges GTest::gtest_main)
+  add_test(NAME windows_platform COMMAND tarvel_windows_tests)
+endif()
+
+# GCC 12 warns falsely about a string insert at -O2 and above (its bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tarvel_unit_tests PRIVATE -Wno-restrict)
+endif()
+
+# The Win32 serial port and the exchanges against tarvel-sim, which is a Linux program: given
+# by the host build (scripts/test-windows), it answers on pseudo-terminals mapped as COM ports.
+set(TARVEL_HOST_SIM "" CACHE FILEPATH "tarvel-sim built for the machine that runs wine")
+file(GLOB wine_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine/*.cpp)
+add_executable(tarvel_wine_port_tests ${wine_sources})
+target_include_directories(tarvel_wine_port_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tarvel_wine_port_tests PRIVATE tarvel_exchanges GTest::gtest_main)
+if(CMAKE_CROSSCOMPILING AND TARVEL_HOST_SIM)
+  add_test(NAME windows_sim_port
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/with_sims.sh ${TARVEL_HOST_SIM}
+                   ${TARVEL_COM_LINKS} -- ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tarvel_wine_port_tests>)
+  set_tests_properties(windows_sim_port PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_com_ports)
+endif()
+
+# tarvel-cli.exe against tarvel-sim, command by command beside the Linux tarvel-cli.
+set(TARVEL_HOST_CLI "" CACHE FILEPATH "tarvel-cli built for the machine that runs wine")
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM AND TARVEL_HOST_CLI)
+  add_test(NAME windows_cli_end_to_end
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_end_to_end.sh
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-cli> ${TARVEL_HOST_CLI}
+                   ${TARVEL_HOST_SIM} ${TARVEL_COM_LINKS})
+  set_tests_properties(windows_cli_end_to_end PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports)
+endif()

@@ -1,20 +1,24 @@
 // tarvel-cli: the register's exchanges from a terminal, for SSH sessions and scripts.
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/interrupts.h"
 #include "cli/receipt_input.h"
 #include "cli/stored_settings.h"
 #include "cli/utf8_text.h"
+#include "exchanges/exchange_log.h"
+#include "exchanges/recording_port.h"
+#include "exchanges/trace_file.h"
 #include "link/comm_port_driver.h"
 #include "link/hex_text.h"
 #include "link/speed_text.h"
@@ -47,6 +51,40 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     return setup;
 }
 
+// "dd.mm.yyyy hh:mm:ss", local time, as the window heads its trace file.
+std::string localTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#ifdef _WIN32
+    localtime_s(&parts, &now);
+#else
+    localtime_r(&now, &parts);
+#endif
+    char text[32];
+    return std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &parts) ? text : "";
+}
+
+// The trace file of "--trace FILE" while it is attached; its last step is written and it is
+// detached however the command ends.
+class TraceAttachment {
+public:
+    TraceAttachment(ExchangeLog &log, std::unique_ptr<TraceFile> file)
+        : log_(log), file_(std::move(file)) {
+        if (file_) log_.attach(*file_);
+    }
+    ~TraceAttachment() {
+        if (!file_) return;
+        log_.flush();
+        log_.detach(*file_);
+    }
+    TraceAttachment(const TraceAttachment &) = delete;
+    TraceAttachment &operator=(const TraceAttachment &) = delete;
+
+private:
+    ExchangeLog &log_;
+    std::unique_ptr<TraceFile> file_;
+};
+
 void printReport(const CommandReport &report, bool json) {
     for (const std::string &message : report.messages) std::cerr << "tarvel-cli: " << message << '\n';
     if (json) {
@@ -60,6 +98,7 @@ void printReport(const CommandReport &report, bool json) {
 } // namespace
 
 int main(int argc, char **argv) {
+    prepareConsole();
     CliOptions options;
     try {
         options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -75,9 +114,17 @@ int main(int argc, char **argv) {
         return kExitOk;
     }
 
-    if (options.trace)
-        std::cerr << "tarvel-cli: --trace: журнал обмена в этой сборке ещё не записывается, файл «"
-                  << *options.trace << "» не создан\n";
+    // Appended as the exchange goes, password masked, as the window's "--trace FILE".
+    std::unique_ptr<TraceFile> traceFile;
+    if (options.trace) {
+        traceFile = std::make_unique<TraceFile>(*options.trace);
+        if (!traceFile->isOpen()) {
+            std::cerr << "tarvel-cli: --trace: файл журнала не открыт: " << traceFile->error() << '\n';
+            return kExitUsage;
+        }
+        traceFile->writeText("tarvel-cli " TARVEL_VERSION " — журнал обмена, начат " +
+                             localTimeText());
+    }
 
     const StoredSettings stored = loadStoredSettings();
     if (!stored.problem.empty())
@@ -86,9 +133,13 @@ int main(int argc, char **argv) {
     names.mapping = stored.portMapping;
     TCommPortDriver driver;
     driver.setPortNameContext(names);
+    // Every exchange goes through the recorder; while no trace file listens it only passes on.
+    ExchangeLog log;
+    RecordingPort port(driver, log, driver.timings());
+    const TraceAttachment trace(log, std::move(traceFile));
 
     if (options.command == Command::Ports) {
-        const CommandReport report = runPortsCommand(driver, names);
+        const CommandReport report = runPortsCommand(port, names);
         printReport(report, options.json);
         return report.exitStatus;
     }
@@ -116,24 +167,27 @@ int main(int argc, char **argv) {
     ExchangeContext context;
     context.stop = &stop;
     context.stopAfterLine = printing ? &stopAfterLine : nullptr;
+    std::function<void(const ExchangeProgress &)> showProgress;
     if (!options.quiet)
-        context.onProgress = [](const ExchangeProgress &progress) {
+        showProgress = [](const ExchangeProgress &progress) {
             const std::string text = progressText(progress);
             if (!text.empty()) std::cerr << text << std::endl;
         };
+    context.onProgress = withLogHeadings(log, std::move(showProgress));
 
     CommandReport report;
     {
         InterruptHandling interrupts(stop, printing ? &stopAfterLine : nullptr);
         switch (options.command) {
-        case Command::Connect: report = runConnectCommand(driver, setup, context); break;
-        case Command::Search: report = runSearchCommand(driver, setup, context); break;
-        case Command::Status: report = runStatusCommand(driver, setup, context); break;
-        case Command::Mode: report = runModeCommand(driver, setup, context); break;
-        case Command::Print: report = runPrintCommand(driver, setup, lines, context); break;
+        case Command::Connect: report = runConnectCommand(port, setup, context); break;
+        case Command::Search: report = runSearchCommand(port, setup, context); break;
+        case Command::Status: report = runStatusCommand(port, setup, context); break;
+        case Command::Mode: report = runModeCommand(port, setup, context); break;
+        case Command::Print: report = runPrintCommand(port, setup, lines, context); break;
         case Command::Ports: break;
         }
-        driver.Disconnect();
+        port.Disconnect();
+        log.flush();
     }
     printReport(report, options.json);
     return report.exitStatus;

@@ -2,16 +2,21 @@
 // FIFO or a device put in its place never blocks the tool.
 #include "cli/stored_settings.h"
 
+#include "cli/qsettings_ini.h"
+
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "cli/qsettings_ini.h"
 #include "platform/file_io.h"
+#endif
 
 namespace tarvel::cli {
+
+#ifndef _WIN32
 namespace {
 
 constexpr std::size_t kSettingsFileLimit = 1024 * 1024;
@@ -31,6 +36,7 @@ std::string storedSettingsPath() {
         base && base[0] == '/' ? std::string(base) : homeFolder() + "/.config";
     return folder + "/Print_Tarvel.conf";
 }
+#endif
 
 StoredSettings settingsFromIni(std::string_view data) {
     StoredSettings settings;
@@ -45,6 +51,7 @@ StoredSettings settingsFromIni(std::string_view data) {
     return settings;
 }
 
+#ifndef _WIN32
 StoredSettings loadStoredSettings() {
     const std::string path = storedSettingsPath();
     const platform::ReadResult file = platform::readRegularFile(path, kSettingsFileLimit);
@@ -59,5 +66,6 @@ StoredSettings loadStoredSettings() {
     settings.source = path;
     return settings;
 }
+#endif
 
 } // namespace tarvel::cli

@@ -202,22 +202,25 @@ TEST(TraceFile, AppendsMaskedLinesAsTheyHappen) {
         earlier << "earlier run\n";
     }
     ExchangeLog log(steppingClock());
-    TraceFile trace(path.string());
-    ASSERT_TRUE(trace.isOpen()) << trace.error();
-    log.attach(trace);
-    ScriptedSerialPort inner;
-    inner.Connect();
-    RecordingPort port(inner, log);
-    for (const std::uint8_t byte :
-         {STX, std::uint8_t{0x00}, kPassword, std::uint8_t{0x3F}, ETX, std::uint8_t{0x22}})
-        port.SendByte(byte);
-    std::uint8_t byte = 0;
-    port.ReadByte(byte);
-    // On disk while the exchange still runs: the time-out is the step still pending.
-    EXPECT_EQ(readLines(path),
-              (std::vector<std::string>{
-                  "earlier run", "     0 мс  →  02 00 ** 3F 03 **  команда 3F: запрос состояния"}));
-    log.detach(trace);
+    {
+        TraceFile trace(path.string());
+        ASSERT_TRUE(trace.isOpen()) << trace.error();
+        log.attach(trace);
+        ScriptedSerialPort inner;
+        inner.Connect();
+        RecordingPort port(inner, log);
+        for (const std::uint8_t byte :
+             {STX, std::uint8_t{0x00}, kPassword, std::uint8_t{0x3F}, ETX, std::uint8_t{0x22}})
+            port.SendByte(byte);
+        std::uint8_t byte = 0;
+        port.ReadByte(byte);
+        // On disk while the exchange still runs: the time-out is the step still pending.
+        EXPECT_EQ(readLines(path),
+                  (std::vector<std::string>{
+                      "earlier run",
+                      "     0 мс  →  02 00 ** 3F 03 **  команда 3F: запрос состояния"}));
+        log.detach(trace);
+    } // closed first: Windows will not remove a file that is still open
     std::filesystem::remove(path);
 }
 
@@ -251,8 +254,11 @@ TEST(ExchangeLog, TwoThreadsRecordWhileAReaderTakesBatches) {
     });
     std::uint64_t cursor = 0;
     std::uint64_t seen = 0;
-    while (!done)
-        seen += store.takeSince(cursor, 100).lines.size();
+    // A reader that falls behind (a slow machine, wine) is told how many lines dropped off.
+    while (!done) {
+        const LogLineStore::Batch batch = store.takeSince(cursor, 100);
+        seen += batch.lines.size() + batch.missed;
+    }
     exchange.join();
     drain.join();
     log.flush();

@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <optional>
@@ -139,11 +140,17 @@ void TForm1::configurePortNames() {
 // Panel 1's tooltip says why the last port tried did not open, and is empty when it did.
 void TForm1::showOpenFailure(bool opened, const tarvel::PortOpenFailure &failure,
                              const QString &portText) {
-    if (opened)
+    if (opened) {
         StatusPanel1->setToolTip({});
-    else
-        StatusPanel1->setToolTip(
-            portFailureText(failure, portText, CommPortDriver1.baudRateValue()));
+        return;
+    }
+    // A tooltip renders what looks like markup; a port name typed with markup is escaped so it
+    // shows as typed. Plain sentences stay plain for screen readers.
+    const QString text = portFailureText(failure, portText, CommPortDriver1.baudRateValue());
+    StatusPanel1->setToolTip(Qt::mightBeRichText(text)
+                                 ? QStringLiteral("<p>") + text.toHtmlEscaped() +
+                                       QStringLiteral("</p>")
+                                 : text);
 }
 
 tarvel::ExchangeContext TForm1::exchangeContext() {

@@ -2,6 +2,8 @@
 #include "support/sim_process.h"
 #include "window_fixture.h"
 
+#include <QTextDocument>
+
 #include <QComboBox>
 #include <QSettings>
 #include <QLineEdit>
@@ -85,6 +87,13 @@ TEST_F(ConnectTest, NoRegisterMeansNoLinkWhetherOrNotThePortOpens) {
     EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
     EXPECT_FALSE(w.CommPortDriver1.Connected());
     EXPECT_TRUE(w.StatusPanel1->toolTip().contains("COM5"));
+    EXPECT_FALSE(Qt::mightBeRichText(w.StatusPanel1->toolTip())) << "a plain sentence stays plain";
+
+    // A name typed with markup is shown as typed, not rendered.
+    choose("<b>COM5</b>", "115200");
+    click(w.Button4);
+    EXPECT_TRUE(w.StatusPanel1->toolTip().contains("&lt;b&gt;COM5&lt;/b&gt;"))
+        << w.StatusPanel1->toolTip().toStdString();
 }
 
 TEST_F(ConnectTest, ASpeedTextThatIsNoWholeNumberIsRefusedBeforeAnythingIsSent) {

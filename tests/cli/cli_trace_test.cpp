@@ -93,12 +93,10 @@ TEST_F(CliTest, CtrlCStillWritesTheLastStepToTheTrace) {
     const std::string text = readFile(trace);
     const std::vector<std::string> lines = outputLines(text);
     EXPECT_EQ(countHeadings(lines, "Поиск ФР: шаг 3 из 63"), 1) << text;
-    // The stopped step's lines, written only once it is over, are in the file.
+    // The stopped step is in the file down to the port closing.
     ASSERT_FALSE(lines.empty());
-    const auto heading = std::find_if(lines.rbegin(), lines.rend(),
-                                      [](const std::string &line) { return isHeading(line); });
-    ASSERT_NE(heading, lines.rend());
-    EXPECT_NE(heading, lines.rbegin()) << "the stopped step has no lines: " << text;
+    EXPECT_FALSE(isHeading(lines.back())) << "the stopped step has no lines: " << text;
+    EXPECT_NE(lines.back().find("порт закрыт"), std::string::npos) << text;
 }
 
 } // namespace

@@ -20,6 +20,9 @@ const QString kOk = QStringLiteral("00-Ошибок нет");
 const QString kNoAnswer = QStringLiteral("Нет ответа от ФР-Ошибка");
 const QString kNoData = QStringLiteral("Нет данных от ФР");
 constexpr double kRead = 0.2; // the input time-out, in seconds
+// The input time-out of the fault cases that only wait out their reads; one case keeps the real
+// figure.
+constexpr int kShortReadMs = 60;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -46,6 +49,7 @@ struct LineFault {
     QString panel, memo;
     double maxReads; // the reads the exchange may wait out, each up to the input time-out
     long trailingBytes = 0; // bytes 0x41 the register goes on sending after the exchange
+    bool realTimeOut = false; // waits out the real input time-out rather than a short one
 };
 
 class LineFaults : public FaultTest, public ::testing::WithParamInterface<LineFault> {};
@@ -54,10 +58,12 @@ TEST_P(LineFaults, TheQueryEndsInTimeWithTheRightTextsAndTheNextOneWorks) {
     const LineFault &fault = GetParam();
     TForm1 &w = connectTo(fault.options);
     ASSERT_EQ(panel1(), kOk);
+    const double read = fault.realTimeOut ? kRead : kShortReadMs / 1000.0;
+    if (!fault.realTimeOut) w.setLineTimings({.inputMs = kShortReadMs});
     double seconds = statusQuery();
     EXPECT_EQ(panel1(), fault.panel);
     EXPECT_EQ(memo1(), fault.memo);
-    EXPECT_LT(seconds, fault.maxReads * kRead + 2.0);
+    EXPECT_LT(seconds, fault.maxReads * read + 2.0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-Б2")); // kept from the connect
     // Whatever the register still sends after the exchange, the idle window drains it.
     ASSERT_TRUE(SimProcess::waitUntil([&] {
@@ -75,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LineFaults,
     ::testing::Values(
         // Silence after ENQ: 1 + 1 handshake reads, 50 waiting for STX, 2 closing reads.
-        LineFault{"SilentAfterEnq", {"--fault", "silent-after-enq@2"}, kNoAnswer, kNoData, 54},
+        LineFault{"SilentAfterEnq", {"--fault", "silent-after-enq@2"}, kNoAnswer, kNoData, 54, 0,
+                  true},
         // The reply stops after five bytes: the collection ends at the first silent read.
         LineFault{"CutShort", {"--fault", "cut-reply=5@2"}, kOk, kNoData, 4},
         // A reply without its ETX keeps every byte that came.

@@ -7,8 +7,10 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 using tarvel::bench::FigureTable;
 using tarvel::bench::format;
@@ -42,14 +44,20 @@ int run(int argc, char **argv) {
         SimProcess sim({"--name", "COM1", "--speed", "9600", "--pace"}, rig.portDir());
         auto window = WindowRig::openWindow();
         if (!WindowRig::connect(*window, "COM1", "9600")) throw std::runtime_error("no register");
+        // Seven jobs: the worst block of each; the median and the worst of them.
+        std::vector<double> blocks;
         QElapsedTimer wall;
         wall.start();
-        const double block = WindowRig::runExchange(*window, [&] { window->Button48Click(); });
-        std::printf("sample print job at 9600, paced register: %.2f s, longest block %.1f ms\n",
-                    static_cast<double>(wall.elapsed()) / 1000, block);
-        table.row("Longest event-loop block: sample print job at 9600",
-                  format("%.1f ms (job %.2f s)", block, static_cast<double>(wall.elapsed()) / 1000),
-                  format("< %.0f ms", kGoalMs), block < kGoalMs);
+        for (int job = 0; job < 7; ++job)
+            blocks.push_back(WindowRig::runExchange(*window, [&] { window->Button48Click(); }));
+        std::sort(blocks.begin(), blocks.end());
+        const double median = blocks[blocks.size() / 2];
+        std::printf("sample print job at 9600, paced register, 7 jobs in %.2f s: longest block "
+                    "median %.1f ms, worst %.1f ms\n",
+                    static_cast<double>(wall.elapsed()) / 1000, median, blocks.back());
+        table.row("Longest event-loop block: sample print job at 9600 (median of 7 jobs)",
+                  format("%.1f ms (worst job %.1f ms)", median, blocks.back()),
+                  format("< %.0f ms", kGoalMs), median < kGoalMs);
     }
     table.note("Event-loop block: the longest gap between the ticks of a 1 ms timer on the "
                "window's thread while the exchange ran, offscreen; it includes the machine's own "

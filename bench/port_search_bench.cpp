@@ -42,10 +42,12 @@ int run(int argc, char **argv) {
 
     double cpuBefore = cpuSeconds();
     auto wallBefore = std::chrono::steady_clock::now();
-    const double longestBlock = WindowRig::runExchange(*window, [&] { window->Button12Click(); });
+    WindowRig::runExchangeQuietly(*window, [&] { window->Button12Click(); });
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     double cpu = cpuSeconds() - cpuBefore;
+    // A second search, watched by a 1 ms timer (whose own ticks would spoil the figure above).
+    const double longestBlock = WindowRig::runExchange(*window, [&] { window->Button12Click(); });
 
     std::size_t probes = 0;
     for (const auto &r : registers)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +84,16 @@ public:
         window.ComboBox2->setCurrentText(speed);
         runExchange(window, [&] { window.Button4Click(); });
         return window.CommPortDriver1.Connected() && window.ProbeAnswer == "06";
+    }
+
+    // Starts an exchange and waits in the window's event loop until it is over, without any
+    // timer of its own, so the process's processor time is the window's alone.
+    template <typename Start>
+    static void runExchangeQuietly(TForm1 &window, Start start) {
+        QEventLoop loop;
+        QObject::connect(&window, &TForm1::exchangeFinished, &loop, &QEventLoop::quit);
+        start();
+        if (window.exchangeRunning()) loop.exec();
     }
 
     // Starts an exchange and turns the window's event loop until it is over. Returns the

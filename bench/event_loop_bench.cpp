@@ -5,10 +5,16 @@
 #include "support/sim_process.h"
 #include "window_rig.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 
+#include "app/exchange_journal.h"
+
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <exception>
 #include <vector>
 
@@ -58,6 +64,34 @@ int run(int argc, char **argv) {
         table.row("Longest event-loop block: sample print job at 9600 (median of 7 jobs)",
                   format("%.1f ms (worst job %.1f ms)", median, blocks.back()),
                   format("< %.0f ms", kGoalMs), median < kGoalMs);
+    }
+    {
+        // 200 000 stray bytes while the exchange log's window is open: the idle drain throws them
+        // away and the log counts them, batch by batch.
+        SimProcess sim({"--name", "COM1", "--flood-on-usr1", "200000"}, rig.portDir());
+        auto window = WindowRig::openWindow();
+        if (!WindowRig::connect(*window, "COM1", "115200")) throw std::runtime_error("no register");
+        window->exchangeJournal().showAction()->trigger();
+        QTest::qWait(200);
+        const std::size_t before = sim.bytesSent().size();
+        // Reading the simulator's trace takes a while once it is long: a thread of its own
+        // watches it, so the window's thread only looks at a flag.
+        std::atomic<bool> flooded{false};
+        std::thread watcher([&] {
+            SimProcess::waitUntil([&] { return sim.bytesSent().size() >= before + 200000; },
+                                  60000);
+            flooded = true;
+        });
+        QElapsedTimer wall;
+        wall.start();
+        sim.sendSignal(SIGUSR1);
+        const double block = WindowRig::turnEventLoopUntil([&] { return flooded.load(); });
+        watcher.join();
+        std::printf("200 000 stray bytes with the log window open: %.1f s, longest block %.1f ms\n",
+                    static_cast<double>(wall.elapsed()) / 1000, block);
+        table.row("Longest event-loop block: 200 000 stray bytes, log window open",
+                  format("%.1f ms (flood %.1f s)", block, static_cast<double>(wall.elapsed()) / 1000),
+                  format("< %.0f ms", kGoalMs), block < kGoalMs);
     }
     table.note("Event-loop block: the longest gap between the ticks of a 1 ms timer on the "
                "window's thread while the exchange ran, offscreen; it includes the machine's own "

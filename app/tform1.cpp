@@ -289,10 +289,11 @@ void TForm1::Button12Click() {
     }, [this, result, portBefore, speedBefore] {
         ComboBox1->setEnabled(true);
         ComboBox2->setEnabled(true);
+        const QString panel1 = QString::fromStdString(result->panel1);
         if (result->stopped) {
             ComboBox1->setEditText(portBefore);
             ComboBox2->setEditText(speedBefore);
-            StatusPanel1->setText(QStringLiteral("Поиск остановлен."));
+            StatusPanel1->setText(panel1);
             return;
         }
         if (result->portIndex >= 0) {
@@ -301,17 +302,10 @@ void TForm1::Button12Click() {
         }
         showOpenFailure(result->lastOpened, result->lastOpenFailure, ComboBox1->currentText());
         Zapros(result->probeAnswer);
-        const QString speedText = ComboBox2->currentText();
-        if (ProbeAnswer == "06") {
-            StatusPanel0->setText(ComboBox1->currentText());
-            StatusPanel1->setText(QStringLiteral("ФР готов.Скорость - ") + speedText);
-            // The status query probes again, and its answer is the last word.
-            if (result->status) showShortCommand(*result->status);
-        }
-        if (ProbeAnswer == "15") {
-            StatusPanel0->setText(ComboBox1->currentText());
-            StatusPanel1->setText(QStringLiteral("ФР занят.Скорость - ") + speedText);
-        }
+        if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
+        StatusPanel0->setText(QString::fromStdString(result->panel0));
+        StatusPanel1->setText(panel1);
+        if (result->status) showShortCommand(*result->status);
     });
 }
 

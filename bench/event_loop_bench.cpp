@@ -84,8 +84,8 @@ int run(int argc, char **argv) {
         });
         QElapsedTimer wall;
         wall.start();
-        sim.sendSignal(SIGUSR1);
-        const double block = WindowRig::turnEventLoopUntil([&] { return flooded.load(); });
+        const double block = WindowRig::turnEventLoopUntil([&] { return flooded.load(); },
+                                                           [&] { sim.sendSignal(SIGUSR1); });
         watcher.join();
         std::printf("200 000 stray bytes with the log window open: %.1f s, longest block %.1f ms\n",
                     static_cast<double>(wall.elapsed()) / 1000, block);

@@ -96,31 +96,11 @@ public:
         if (window.exchangeRunning()) loop.exec();
     }
 
-    // Turns the window's event loop until `done` holds; returns the longest time in milliseconds
-    // it went without turning meanwhile, as runExchange measures it.
-    template <typename Done>
-    static double turnEventLoopUntil(Done done) {
-        QElapsedTimer sinceTick;
-        double longest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        sinceTick.start();
-        ticker.start();
-        while (!done())
-            QTest::qWait(1);
-        return longest;
-    }
-
-    // Starts an exchange and turns the window's event loop until it is over. Returns the
-    // longest time in milliseconds the event loop went without turning meanwhile, measured by a
-    // timer that asks to tick every millisecond.
-    template <typename Start>
-    static double runExchange(TForm1 &window, Start start) {
+    // Runs `start`, then turns the window's event loop until `done` holds. Returns the longest
+    // time in milliseconds the event loop went without turning meanwhile, `start` included,
+    // measured by a timer that asks to tick every millisecond.
+    template <typename Done, typename Start>
+    static double turnEventLoopUntil(Done done, Start start) {
         QElapsedTimer sinceTick;
         double longest = 0;
         QTimer ticker;
@@ -133,10 +113,17 @@ public:
         sinceTick.start();
         ticker.start();
         start();
-        while (window.exchangeRunning())
+        while (!done())
             QTest::qWait(1);
-        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        return longest;
+        return std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+    }
+
+    // Starts an exchange and turns the window's event loop until it is over. Returns the
+    // longest time in milliseconds the event loop went without turning meanwhile, measured by a
+    // timer that asks to tick every millisecond.
+    template <typename Start>
+    static double runExchange(TForm1 &window, Start start) {
+        return turnEventLoopUntil([&] { return !window.exchangeRunning(); }, start);
     }
 
 private:

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cli/exit_status.h"
-#include "cli/utf8_text.h"
+#include "printing/utf8_text.h"
 #include "exchanges/connect_exchange.h"
 #include "exchanges/port_search.h"
 #include "exchanges/print_job.h"
@@ -196,21 +196,15 @@ CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
     report.json.set("port", where ? JsonValue(foundPort) : JsonValue());
     report.json.set("speed", where ? JsonValue(foundSpeed) : JsonValue());
     JsonValue status;
-    std::string panel;
+    if (!result.panel0.empty()) report.lines.push_back(result.panel0);
+    report.lines.push_back(result.panel1);
     if (result.stopped) {
-        report.lines.push_back("Поиск остановлен.");
         report.exitStatus = kExitStopped;
     } else if (!result.found) {
-        report.lines.push_back("Нет связи.СОМ порт отключен.");
         report.exitStatus = kExitNoLink;
     } else if (result.probeAnswer == "15") {
-        report.lines.push_back(foundPort);
-        report.lines.push_back("ФР занят.Скорость - " + foundSpeed);
         report.exitStatus = kExitBusy;
     } else {
-        report.lines.push_back(foundPort);
-        report.lines.push_back("ФР готов.Скорость - " + foundSpeed);
-        panel = report.lines.back();
         report.exitStatus = kExitNoLink;
         if (result.status) {
             status = JsonValue::object();
@@ -218,7 +212,7 @@ CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
             report.exitStatus = shortCommandStatus(*result.status, false);
         }
     }
-    report.json.set("panel", panel.empty() ? report.lines.back() : panel);
+    report.json.set("panel", result.panel1);
     report.json.set("status", std::move(status));
     report.json.set("exitStatus", report.exitStatus);
     return report;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "cli/utf8_text.h"
+#include "printing/utf8_text.h"
 
 namespace tarvel::cli {
 

@@ -15,7 +15,7 @@
 #include "cli/interrupts.h"
 #include "cli/receipt_input.h"
 #include "cli/stored_settings.h"
-#include "cli/utf8_text.h"
+#include "printing/utf8_text.h"
 #include "exchanges/exchange_log.h"
 #include "exchanges/recording_port.h"
 #include "exchanges/trace_file.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/utf8_text.h"
+#include "printing/utf8_text.h"
 
 namespace tarvel::cli {
 namespace {

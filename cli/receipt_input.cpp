@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/utf8_text.h"
+#include "printing/utf8_text.h"
 #include "printing/sample_file.h"
 
 namespace tarvel::cli {

@@ -8,7 +8,7 @@
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
 #include "link/result_codes.h"
-#include "printing/cp1251.h"
+#include "printing/utf8_text.h"
 
 namespace tarvel {
 
@@ -29,32 +29,6 @@ std::uint8_t fromRegisterCodePage(std::uint8_t byte) {
     if (byte >= 0x80 && byte <= 0xAF) return static_cast<std::uint8_t>(byte + 0x40);
     if (byte >= 0xE0 && byte <= 0xEF) return static_cast<std::uint8_t>(byte + 0x10);
     return byte;
-}
-
-void appendUtf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string cp1251ToUtf8(std::string_view bytes) {
-    std::string out;
-    // Windows-1251 maps every byte into the Basic Multilingual Plane: no surrogates to pair.
-    for (const char16_t c : cp1251ToUnicode(bytes))
-        appendUtf8(out, c);
-    return out;
 }
 
 // Text written with a double-width prefix before every character but the blank.

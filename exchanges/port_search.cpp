@@ -63,18 +63,29 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
     result.stopped = guarded.stopped();
     if (result.stopped) {
         port.Disconnect();
+        result.panel1 = "Поиск остановлен.";
         return result;
     }
     result.found = answered(result.probeAnswer);
+    if (!result.found) {
+        result.panel1 = "Нет связи.СОМ порт отключен.";
+        return result;
+    }
+    const std::string speed(kSearchSpeeds[result.speedIndex]);
+    result.panel0 = std::string(kSearchPorts[result.portIndex]);
+    result.panel1 = "ФР готов.Скорость - " + speed;
     if (result.probeAnswer == "06") {
-        port.setPortName(std::string(kSearchPorts[result.portIndex]));
-        port.setBaudRateValue(speedValue(kSearchSpeeds[result.speedIndex]));
+        port.setPortName(result.panel0);
+        port.setBaudRateValue(speedValue(speed));
         result.lastOpened = port.Connect();
         result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
         context.report({.kind = ExchangeProgress::Kind::Status});
         result.status = statusQuery(guarded, password);
         result.stopped = guarded.stopped();
     }
+    // The status query probes again, and its answer is the last word.
+    const std::string &lastProbe = result.status ? result.status->probeAnswer : result.probeAnswer;
+    if (lastProbe == "15") result.panel1 = "ФР занят.Скорость - " + speed;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "exchanges/exchange_context.h"
@@ -28,6 +29,12 @@ struct PortSearchResult {
     bool lastOpened = false;  // whether the last port tried opened, and if not why
     PortOpenFailure lastOpenFailure;
     std::optional<ShortCommandResult> status; // asked when the register was ready
+    // Status-bar panel 0: the port where the register answered; empty when none did.
+    std::string panel0;
+    // Panel 1: "Поиск остановлен.", "Нет связи.СОМ порт отключен.", "ФР готов.Скорость - …" or
+    // "ФР занят.Скорость - …" (also when the register turned busy for the status query's own
+    // probe). The status query, when it ran, then sets it to its result.
+    std::string panel1;
 };
 
 // Each step opens the port, probes it when it opened, pauses and closes it again. A ready

@@ -114,10 +114,6 @@ void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
     if (Connected()) applyLineSettings();
 }
 
-void TCommPortDriver::setIdleDrainSwitch(std::function<void(bool)> onChange) {
-    drainSwitch_ = std::move(onChange);
-}
-
 bool TCommPortDriver::Connect() {
     if (Connected()) return true;
     failure_ = {};
@@ -160,7 +156,6 @@ bool TCommPortDriver::Connect() {
         closeDevice();
         return fail(PortOpenFailure::Kind::BadSpeed, path, error);
     }
-    if (drainSwitch_) drainSwitch_(true);
     return true;
 }
 
@@ -198,7 +193,6 @@ void TCommPortDriver::closeDevice() {
     fd_ = -1;
     devicePath_.clear();
     reading_ = false;
-    if (drainSwitch_) drainSwitch_(false);
 }
 
 void TCommPortDriver::Disconnect() {

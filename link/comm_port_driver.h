@@ -6,7 +6,6 @@
 #include "link/serial_port.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace tarvel {
@@ -38,8 +37,6 @@ public:
     // The idle drain's tick: throws away whatever arrived while no exchange was reading.
     // Returns how many bytes it threw away.
     std::size_t drainIdle();
-    // The window's timer follows this switch: on while the port is open, off when closed.
-    void setIdleDrainSwitch(std::function<void(bool running)> onChange);
     bool readingMarkRaised() const { return reading_; }
 
     const PortOpenFailure &lastOpenFailure() const override { return failure_; }
@@ -74,7 +71,6 @@ private:
     PortNameContext names_;
     std::string devicePath_;
     bool reading_ = false;
-    std::function<void(bool)> drainSwitch_;
     PortOpenFailure failure_;
     LineTimings timings_;
     const StopSignal *stop_ = nullptr;

@@ -92,10 +92,6 @@ void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
     if (Connected()) applyLineSettings();
 }
 
-void TCommPortDriver::setIdleDrainSwitch(std::function<void(bool)> onChange) {
-    drainSwitch_ = std::move(onChange);
-}
-
 bool TCommPortDriver::Connect() {
     if (Connected()) return true;
     failure_ = {};
@@ -148,7 +144,6 @@ bool TCommPortDriver::Connect() {
         closeDevice();
         return fail(PortOpenFailure::Kind::System, path, error);
     }
-    if (drainSwitch_) drainSwitch_(true);
     return true;
 }
 
@@ -201,7 +196,6 @@ void TCommPortDriver::closeDevice() {
     ioEvent_ = nullptr;
     devicePath_.clear();
     reading_ = false;
-    if (drainSwitch_) drainSwitch_(false);
 }
 
 void TCommPortDriver::Disconnect() {

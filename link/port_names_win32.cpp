@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include "link/port_names.h"
 
+#include "link/com_name.h"
+
 #include <windows.h>
 
 #include <cctype>
@@ -10,19 +12,6 @@
 
 namespace tarvel {
 namespace {
-
-// "COM7" (any case) -> 7; anything else -> nothing.
-std::optional<int> comNumber(const std::string &name) {
-    if (name.size() < 4 || name.size() > 6) return std::nullopt;
-    for (int i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
-    int n = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n >= 1 ? std::optional<int>(n) : std::nullopt;
-}
 
 bool isPath(const std::string &name) {
     return name.find_first_of("\\/:") != std::string::npos;

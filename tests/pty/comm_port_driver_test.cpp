@@ -193,8 +193,6 @@ TEST_F(OpenPort, ASecondOpenerIsRefusedWhileThePortIsHeld) {
 }
 
 TEST_F(OpenPort, AHungUpDeviceFailsAtOnceAndTheNextConnectReopens) {
-    bool drainRunning = true;
-    port.setIdleDrainSwitch([&](bool running) { drainRunning = running; });
     pty.closeOwnSlave();
     pty.closeMaster();
     std::uint8_t b = 0x11;
@@ -205,7 +203,6 @@ TEST_F(OpenPort, AHungUpDeviceFailsAtOnceAndTheNextConnectReopens) {
     EXPECT_LT(msSince(start), 150);
     EXPECT_EQ(b, 0x11);
     EXPECT_FALSE(port.Connected());
-    EXPECT_FALSE(drainRunning);
 
     PtyPair fresh;
     port.setPortName(fresh.slavePath());
@@ -227,19 +224,6 @@ TEST(ClosedPort, SendAndReadFailAtOnce) {
     EXPECT_FALSE(port.ReadByte(b));
     EXPECT_LT(msSince(start), 50);
     EXPECT_EQ(b, 0x33);
-}
-
-TEST(ClosedPort, IdleDrainSwitchFollowsOpenAndClose) {
-    PtyPair pty;
-    TCommPortDriver port;
-    port.setPortNameContext({});
-    std::vector<bool> switches;
-    port.setIdleDrainSwitch([&](bool on) { switches.push_back(on); });
-    port.setPortName(pty.slavePath());
-    ASSERT_TRUE(port.Connect());
-    port.Disconnect();
-    port.Disconnect();
-    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
 }
 
 TEST(ClosedPort, SpeedsTheLineCannotTakeAreRefusedBeforeThePortIsOpened) {

@@ -201,6 +201,23 @@ TEST(PortSearch, WalksEveryPortAndSpeedUntilARegisterAnswers) {
     ASSERT_TRUE(result.status);
     EXPECT_TRUE(result.status->ran);
     EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(result.panel0, "COM3");
+    EXPECT_EQ(result.panel1, "ФР готов.Скорость - 9600");
+}
+
+TEST(PortSearch, ARegisterBusyForTheStatusQueryIsReportedBusy) {
+    ScriptedSerialPort port;
+    // Ready for the search's probe; the status query's own probe finds it busy.
+    port.existing = {"COM2"};
+    port.scripts[{"COM2", 2400}] = {ACK};
+    // The first open has taken its script; the next open of the port gets NAK.
+    port.beforeRead = [&] { port.scripts[{"COM2", 2400}] = {NAK}; };
+    const PortSearchResult result = runPortSearch(port, kPassword, quickContext());
+    EXPECT_TRUE(result.found);
+    ASSERT_TRUE(result.status);
+    EXPECT_FALSE(result.status->ran);
+    EXPECT_EQ(result.panel0, "COM2");
+    EXPECT_EQ(result.panel1, "ФР занят.Скорость - 2400");
 }
 
 TEST(PortSearch, ABusyRegisterEndsTheSearchWithoutAQuery) {
@@ -210,6 +227,7 @@ TEST(PortSearch, ABusyRegisterEndsTheSearchWithoutAQuery) {
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.probeAnswer, "15");
     EXPECT_EQ(result.speedIndex, 3);
+    EXPECT_EQ(result.panel1, "ФР занят.Скорость - 19200");
     EXPECT_FALSE(result.status);
     EXPECT_FALSE(port.Connected());
     EXPECT_EQ(port.sent, Bytes(4, ENQ));
@@ -224,6 +242,8 @@ TEST(PortSearch, AFruitlessSearchTakesAllSixtyThreeSteps) {
     EXPECT_FALSE(result.found);
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(steps, 63);
+    EXPECT_EQ(result.panel0, "");
+    EXPECT_EQ(result.panel1, "Нет связи.СОМ порт отключен.");
     EXPECT_EQ(result.portIndex, 8);
     EXPECT_EQ(result.speedIndex, 6);
     EXPECT_FALSE(port.Connected());
@@ -250,6 +270,7 @@ TEST(PortSearch, AStopEndsTheSearchAtOnceAndClosesThePort) {
 
     EXPECT_TRUE(result.stopped);
     EXPECT_FALSE(result.found);
+    EXPECT_EQ(result.panel1, "Поиск остановлен.");
     EXPECT_EQ(lastStep, 5);
     EXPECT_FALSE(port.Connected());
     EXPECT_EQ(port.journal.back(), "close");

@@ -1,10 +1,11 @@
-// UTF-8, the terminal's encoding, to and from the UTF-16 the Windows-1251 codec works on.
+// UTF-8, the terminal's and the log's encoding, to and from the UTF-16 the Windows-1251 codec
+// works on.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace tarvel::cli {
+namespace tarvel {
 
 // A byte that does not start or continue a valid sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
@@ -15,4 +16,4 @@ std::string utf16ToUtf8(std::u16string_view text);
 std::string utf8ToCp1251(std::string_view text);
 std::string cp1251ToUtf8(std::string_view bytes);
 
-} // namespace tarvel::cli
+} // namespace tarvel

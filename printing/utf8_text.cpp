@@ -1,11 +1,11 @@
 // UTF-8 decoding and encoding, strict about overlong forms and surrogates.
-#include "cli/utf8_text.h"
+#include "printing/utf8_text.h"
 
 #include <cstdint>
 
 #include "printing/cp1251.h"
 
-namespace tarvel::cli {
+namespace tarvel {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -97,4 +97,4 @@ std::string utf8ToCp1251(std::string_view text) { return unicodeToCp1251(utf8ToU
 
 std::string cp1251ToUtf8(std::string_view bytes) { return utf16ToUtf8(cp1251ToUnicode(bytes)); }
 
-} // namespace tarvel::cli
+} // namespace tarvel

@@ -139,7 +139,8 @@ std::string runResultJson(const RunResult &result) {
         json["sent"] = orNull(result.sent);
         json["receipt"] = receiptJson(result.receipt);
         break;
-    case Command::Ports: break;
+    case Command::Ports:
+        break;
     }
     // Texts are UTF-8 already; a stray byte becomes U+FFFD rather than ending the run.
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -28,7 +28,8 @@ public:
     bool Connect() override {
         if (inner_.Connect()) return true;
         bool known = false;
-        for (const auto &failure : failures_) known = known || failure.first == name_;
+        for (const auto &failure : failures_)
+            known = known || failure.first == name_;
         if (!known) failures_.emplace_back(name_, inner_.lastOpenFailure());
         return false;
     }

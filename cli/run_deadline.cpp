@@ -7,10 +7,9 @@ namespace tarvel::cli {
 
 RunDeadline::RunDeadline(double seconds, StopSignal &stop) : stop_(stop) {
     if (seconds <= 0) return;
-    const auto deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
     watcher_ = std::thread([this, deadline] { watch(deadline); });
 }
 

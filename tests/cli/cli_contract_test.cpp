@@ -32,14 +32,15 @@ private:
 
 struct Cause {
     const char *name;
-    Lines sim;             // the register's options; {"none"} for no register
-    Lines cli;             // the tool's arguments, --json added for the JSON run
+    Lines sim; // the register's options; {"none"} for no register
+    Lines cli; // the tool's arguments, --json added for the JSON run
     int status;
-    const char *code;      // nullptr for success
+    const char *code;          // nullptr for success
     std::string settings = {}; // the settings file
     std::string input = {};    // standard input
     // Anything more the case needs while it runs (a file in the port folder, a port held).
-    std::function<std::shared_ptr<void>(const std::filesystem::path &root, SimProcess *)> arrange = {};
+    std::function<std::shared_ptr<void>(const std::filesystem::path &root, SimProcess *)> arrange =
+        {};
 };
 
 class CliContractTest : public CliTest {
@@ -49,60 +50,13 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
+    void checkCauses(const std::vector<Cause> &causes);
     JsonContract contract;
 };
 
-TEST_F(CliContractTest, EachCauseHasItsExitStatusAndCodeAndEveryObjectMatchesTheSchema) {
-    const std::string threeLines = receipt("one\ntwo\nthree\n");
-    const Cause causes[] = {
-        {"StatusReady", {}, {"status"}, 0, nullptr},
-        {"ConnectReady", {}, {"connect"}, 0, nullptr},
-        {"ModeAnswered", {"--mode-reply", "23"}, {"mode"}, 0, nullptr},
-        {"SearchFound", {"--speed", "2400"}, {"search"}, 0, nullptr},
-        {"PrintDone", {}, {"print", threeLines}, 0, nullptr},
-        {"PortsListed", {}, {"ports"}, 0, nullptr},
-        {"PortsProbed", {}, {"ports", "--probe"}, 0, nullptr},
-        {"ResultCode", {"--status-result", "67"}, {"status"}, 1, "register_error"},
-        {"ConnectResultCode", {"--status-result", "8C"}, {"connect"}, 1, "register_error"},
-        // "No paper" on line 2 outranks the busy line 1.
-        {"PrintNoPaperOverBusy", {"--probe-at", "1=nak", "--print-result-at", "1=67"},
-         {"print", threeLines}, 1, "register_error"},
-        {"PrintBusy", {"--probe-at", "2=nak"}, {"print", threeLines}, 2, "register_busy"},
-        {"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "register_busy"},
-        {"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "register_busy"},
-        {"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "no_link"},
-        {"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3, "incomplete_reply"},
-        {"PrintRefusedCharacter", {}, {"print", "-"}, 65, "bad_input", "", "итог\tуслуга\n"},
-        {"UnknownCommand", {"none"}, {"stat"}, 64, "usage"},
-        {"UnknownOption", {"none"}, {"status", "--baud", "9600"}, 64, "usage"},
-        {"BadSpeed", {"none"}, {"--speed", "fast", "status"}, 64, "usage"},
-        {"BadPassword", {"none"}, {"--password", "130", "mode"}, 64, "usage"},
-        {"EmptyPort", {"none"}, {"--port=", "connect"}, 64, "usage"},
-        {"SearchWithSpeed", {"none"}, {"--speed", "9600", "search"}, 64, "usage"},
-        {"ReceiptMissing", {"none"}, {"print", (root / "missing.txt").string()}, 66, "no_input"},
-        {"ReceiptEmpty", {"none"}, {"print", "-"}, 66, "no_input"},
-        {"PortMissing", {"none"}, {"--port", "COM4", "status"}, 69, "port_missing"},
-        {"PrintPortMissing", {"none"}, {"--port", "COM4", "print", threeLines}, 69, "port_missing"},
-        {"NoPortsAtAll", {"none"}, {"ports"}, 69, "port_missing"},
-        {"NotASerialLine", {"none"}, {"--port", "COM3", "connect"}, 69, "not_a_serial_line", "", "",
-         [](const std::filesystem::path &root, SimProcess *) {
-             std::ofstream(root / "ports" / "COM3") << "a plain file";
-             return std::shared_ptr<void>();
-         }},
-        {"TraceCannotBeCreated", {}, {"--trace", (root / "no" / "trace.log").string(), "status"},
-         73, "trace_file"},
-        {"PortBusy", {}, {"status"}, 75, "port_busy", "", "",
-         [](const std::filesystem::path &, SimProcess *sim) {
-             return std::shared_ptr<void>(std::make_shared<PortHolder>(sim->portPath()));
-         }},
-        {"StoredSpeedBad", {}, {"status"}, 78, "bad_settings", "[Skor]\nskt=abc\n"},
-        {"StoredPortEmpty", {}, {"mode"}, 78, "bad_settings", "[Port]\nprt=\n"},
-        // The search never reads the stored speed, so a bad one does not stop it.
-        {"SearchIgnoresStoredSpeed", {"--speed", "2400"}, {"search"}, 0, nullptr,
-         "[Skor]\nskt=abc\n"},
-        {"Timeout", {"--fault", "silent-after-frame"}, {"--timeout", "0.5", "status"}, 124,
-         "timeout"},
-    };
+// Each cause of the table, in both forms: the exit status, and in JSON the same status and its
+// code, a message exactly when it failed, and the object recorded for the schema.
+void CliContractTest::checkCauses(const std::vector<Cause> &causes) {
     for (const Cause &c : causes) {
         SCOPED_TRACE(c.name);
         // Each form meets a register of its own: some count their probes and printed lines.
@@ -133,6 +87,91 @@ TEST_F(CliContractTest, EachCauseHasItsExitStatusAndCodeAndEveryObjectMatchesThe
             EXPECT_EQ(object["message"].is_string(), c.code != nullptr) << r.out;
         }
     }
+}
+
+TEST_F(CliContractTest, TheRegistersAnswersHaveTheirExitStatusesAndCodes) {
+    const std::string threeLines = receipt("one\ntwo\nthree\n");
+    checkCauses({
+        {"StatusReady", {}, {"status"}, 0, nullptr},
+        {"ConnectReady", {}, {"connect"}, 0, nullptr},
+        {"ModeAnswered", {"--mode-reply", "23"}, {"mode"}, 0, nullptr},
+        {"SearchFound", {"--speed", "2400"}, {"search"}, 0, nullptr},
+        {"PrintDone", {}, {"print", threeLines}, 0, nullptr},
+        {"PortsListed", {}, {"ports"}, 0, nullptr},
+        {"PortsProbed", {}, {"ports", "--probe"}, 0, nullptr},
+        {"ResultCode", {"--status-result", "67"}, {"status"}, 1, "register_error"},
+        {"ConnectResultCode", {"--status-result", "8C"}, {"connect"}, 1, "register_error"},
+        // "No paper" on line 2 outranks the busy line 1.
+        {"PrintNoPaperOverBusy",
+         {"--probe-at", "1=nak", "--print-result-at", "1=67"},
+         {"print", threeLines},
+         1,
+         "register_error"},
+        {"PrintBusy", {"--probe-at", "2=nak"}, {"print", threeLines}, 2, "register_busy"},
+        {"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "register_busy"},
+        {"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "register_busy"},
+        {"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "no_link"},
+        {"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3, "incomplete_reply"},
+        {"PrintRefusedCharacter", {}, {"print", "-"}, 65, "bad_input", "", "итог\tуслуга\n"},
+    });
+    EXPECT_EQ(contract.validate(root.string()), "");
+}
+
+TEST_F(CliContractTest, EachRefusalHasItsExitStatusAndCode) {
+    const std::string threeLines = receipt("one\ntwo\nthree\n");
+    checkCauses({
+        {"UnknownCommand", {"none"}, {"stat"}, 64, "usage"},
+        {"UnknownOption", {"none"}, {"status", "--baud", "9600"}, 64, "usage"},
+        {"BadSpeed", {"none"}, {"--speed", "fast", "status"}, 64, "usage"},
+        {"BadPassword", {"none"}, {"--password", "130", "mode"}, 64, "usage"},
+        {"EmptyPort", {"none"}, {"--port=", "connect"}, 64, "usage"},
+        {"SearchWithSpeed", {"none"}, {"--speed", "9600", "search"}, 64, "usage"},
+        {"ReceiptMissing", {"none"}, {"print", (root / "missing.txt").string()}, 66, "no_input"},
+        {"ReceiptEmpty", {"none"}, {"print", "-"}, 66, "no_input"},
+        {"PortMissing", {"none"}, {"--port", "COM4", "status"}, 69, "port_missing"},
+        {"PrintPortMissing", {"none"}, {"--port", "COM4", "print", threeLines}, 69, "port_missing"},
+        {"NoPortsAtAll", {"none"}, {"ports"}, 69, "port_missing"},
+        {"NotASerialLine",
+         {"none"},
+         {"--port", "COM3", "connect"},
+         69,
+         "not_a_serial_line",
+         "",
+         "",
+         [](const std::filesystem::path &root, SimProcess *) {
+             std::ofstream(root / "ports" / "COM3") << "a plain file";
+             return std::shared_ptr<void>();
+         }},
+        {"TraceCannotBeCreated",
+         {},
+         {"--trace", (root / "no" / "trace.log").string(), "status"},
+         73,
+         "trace_file"},
+        {"PortBusy",
+         {},
+         {"status"},
+         75,
+         "port_busy",
+         "",
+         "",
+         [](const std::filesystem::path &, SimProcess *sim) {
+             return std::shared_ptr<void>(std::make_shared<PortHolder>(sim->portPath()));
+         }},
+        {"StoredSpeedBad", {}, {"status"}, 78, "bad_settings", "[Skor]\nskt=abc\n"},
+        {"StoredPortEmpty", {}, {"mode"}, 78, "bad_settings", "[Port]\nprt=\n"},
+        // The search never reads the stored speed, so a bad one does not stop it.
+        {"SearchIgnoresStoredSpeed",
+         {"--speed", "2400"},
+         {"search"},
+         0,
+         nullptr,
+         "[Skor]\nskt=abc\n"},
+        {"Timeout",
+         {"--fault", "silent-after-frame"},
+         {"--timeout", "0.5", "status"},
+         124,
+         "timeout"},
+    });
     EXPECT_EQ(contract.validate(root.string()), "");
 }
 
@@ -142,17 +181,19 @@ TEST_F(CliContractTest, ACommandHasTheSameKeysInSuccessAndFailure) {
     const std::string file = receipt("one\n");
     auto keys = [](const nlohmann::json &object) {
         Lines names;
-        for (const auto &[key, value] : object.items()) names.push_back(key);
+        for (const auto &[key, value] : object.items())
+            names.push_back(key);
         return names;
     };
-    for (const Lines &command : {Lines{"status"}, Lines{"connect"}, Lines{"mode"},
-                                 Lines{"search"}, Lines{"print", file}, Lines{"ports"}}) {
+    for (const Lines &command : {Lines{"status"}, Lines{"connect"}, Lines{"mode"}, Lines{"search"},
+                                 Lines{"print", file}, Lines{"ports"}}) {
         SCOPED_TRACE(command[0]);
         nlohmann::json success;
         {
             auto sim = registerOn({"--speed", "2400"});
             Lines arguments = {"--json", "--speed", "2400"};
-            if (command[0] == "search" || command[0] == "ports") arguments.pop_back(), arguments.pop_back();
+            if (command[0] == "search" || command[0] == "ports")
+                arguments.pop_back(), arguments.pop_back();
             arguments.insert(arguments.end(), command.begin(), command.end());
             success = contract.record(command[0] + "-success", run(arguments).out);
             EXPECT_EQ(success["code"], nlohmann::json()) << success.dump();

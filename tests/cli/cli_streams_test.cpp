@@ -42,8 +42,8 @@ TEST_F(CliTest, CtrlCEndsAShellLoopOfRuns) {
 TEST_F(CliTest, EachStopSignalEndsTheRunByItselfAfterWritingTheResult) {
     JsonContract contract;
     auto sim = registerOn({"--probe", "silent"});
-    for (const auto &[number, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143},
-                                         std::pair{SIGHUP, 129}}) {
+    for (const auto &[number, status] :
+         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
         CliProcess process({"--json", "--progress", "search"}, environment());
         ASSERT_TRUE(process.waitForError("шаг 1 из 63"));
         process.signal(number);
@@ -59,8 +59,10 @@ TEST_F(CliTest, EachStopSignalEndsTheRunByItselfAfterWritingTheResult) {
 
 TEST_F(CliTest, AFullStandardOutputIsAnError) {
     auto sim = registerOn({});
-    for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{"status"}, {"--json", "mode"}, {"--help"}, {"--json", "bogus"}}) {
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{"status"},
+                                                      {"--json", "mode"},
+                                                      {"--help"},
+                                                      {"--json", "bogus"}}) {
         CliProcess process(arguments, environment(), {}, {StandardOutput::Kind::File, "/dev/full"});
         const CliResult r = process.finish();
         EXPECT_EQ(r.status, 74) << arguments[0] << ": " << r.err;

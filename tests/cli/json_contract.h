@@ -32,7 +32,8 @@ public:
         const std::string cases = folder + "/json-cases.txt";
         {
             std::ofstream out(cases);
-            for (const auto &[name, text] : objects_) out << name << '\t' << text << '\n';
+            for (const auto &[name, text] : objects_)
+                out << name << '\t' << text << '\n';
         }
         const std::string command = std::string("python3 ") + TARVEL_JSON_VALIDATOR + " " +
                                     TARVEL_JSON_SCHEMA + " " + cases + " 2>&1";

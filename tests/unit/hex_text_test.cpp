@@ -90,7 +90,9 @@ TEST(StrictPasswordByte, TakesOnlyHexadecimalTextWithinOneByte) {
     for (const auto &[text, byte] : cases) {
         SCOPED_TRACE("text \"" + text + "\"");
         EXPECT_EQ(strictPasswordByte(text), byte);
-        if (byte) EXPECT_EQ(passwordByte(text), *byte);
+        if (byte) {
+            EXPECT_EQ(passwordByte(text), *byte);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // tarvel-cli: the register's exchanges from a terminal, for SSH sessions and scripts.
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iostream>
@@ -27,12 +28,6 @@
 #include "link/stop_signal.h"
 #include "printing/utf8_text.h"
 #include "version.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 using namespace tarvel;
 using namespace tarvel::cli;

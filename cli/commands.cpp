@@ -191,8 +191,8 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
         failByReply(result, *result.status, false);
         addStatusLines(result, *connect.status);
     } else {
-        failByProbe(result, connect.probeAnswer);
-        if (connect.probeAnswer == "06") result.cause = Cause::None, result.message.clear();
+        // Ready, yet no status query ran: only a stop can do that, and it is marked below.
+        if (connect.probeAnswer != "06") failByProbe(result, connect.probeAnswer);
     }
     markStopped(result, connect.stopped);
     return result;

@@ -19,6 +19,28 @@ constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
 
 [[noreturn]] void refuse(std::string message) { throw UsageError{std::move(message)}; }
 
+OutputFormat outputFormat(const std::string &word) {
+    if (word == "text") return OutputFormat::Text;
+    if (word == "prometheus") return OutputFormat::Prometheus;
+    if (word == "nagios") return OutputFormat::Nagios;
+    if (word == "zabbix-lld") return OutputFormat::ZabbixDiscovery;
+    refuse("--format: «" + word + "» — нужен формат text, prometheus, nagios или zabbix-lld");
+}
+
+// Each monitoring form belongs to one command; --output only to the Prometheus file.
+void checkFormat(const CliOptions &options) {
+    const bool forStatus =
+        options.format == OutputFormat::Prometheus || options.format == OutputFormat::Nagios;
+    if (forStatus && options.command != Command::Status)
+        refuse("--format prometheus и --format nagios — только для команды status");
+    if (forStatus && options.json) refuse("--json и --format " + std::string(
+        options.format == OutputFormat::Nagios ? "nagios" : "prometheus") + " несовместимы");
+    if (options.format == OutputFormat::ZabbixDiscovery && options.command != Command::Ports)
+        refuse("--format zabbix-lld — только для команды ports");
+    if (options.output && options.format != OutputFormat::Prometheus)
+        refuse("--output — только вместе с --format prometheus");
+}
+
 } // namespace
 
 std::string commandName(Command command) {
@@ -91,6 +113,11 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
             if (encoding != "utf-8" && encoding != "cp1251")
                 refuse("--encoding: «" + encoding + "» — нужна кодировка utf-8 или cp1251");
             options.encoding = encoding;
+        } else if (name == "--format") {
+            options.format = outputFormat(value());
+        } else if (name == "--output") {
+            options.output = value();
+            if (options.output->empty()) refuse("--output: нужно имя файла");
         } else if (name == "--json") {
             flag(options.json);
         } else if (name == "--quiet" || name == "-q") {
@@ -116,6 +143,7 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
     } else if (words.size() > 1) {
         refuse(words[0] + ": лишний аргумент «" + words[1] + "»");
     }
+    checkFormat(options);
     return options;
 }
 

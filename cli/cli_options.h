@@ -9,12 +9,17 @@ namespace tarvel::cli {
 
 enum class Command { Ports, Connect, Search, Status, Mode, Print };
 
+// The monitoring forms: `status` for Prometheus or Nagios, `ports` for Zabbix discovery.
+enum class OutputFormat { Text, Prometheus, Nagios, ZabbixDiscovery };
+
 struct CliOptions {
     std::optional<std::string> port;
     std::optional<std::string> speed;
     std::optional<std::string> password;
     std::optional<std::string> trace;
     std::string encoding = "utf-8"; // of standard input for print
+    OutputFormat format = OutputFormat::Text;
+    std::optional<std::string> output; // --output FILE: the Prometheus text, written atomically
     bool json = false;
     bool quiet = false;
     bool help = false;

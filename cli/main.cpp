@@ -13,6 +13,8 @@
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/interrupts.h"
+#include "cli/monitoring_output.h"
+#include "cli/nagios_format.h"
 #include "cli/receipt_input.h"
 #include "cli/stored_settings.h"
 #include "printing/utf8_text.h"
@@ -30,7 +32,8 @@ using namespace tarvel::cli;
 
 namespace {
 
-int usageError(const std::string &message) {
+int usageError(const std::string &message, bool nagios = false) {
+    if (nagios) return nagiosUsageError(message);
     std::cerr << "tarvel-cli: " << message << "\nПодробнее: tarvel-cli --help\n";
     return kExitUsage;
 }
@@ -100,10 +103,11 @@ void printReport(const CommandReport &report, bool json) {
 int main(int argc, char **argv) {
     prepareConsole();
     CliOptions options;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = parseCommandLine(arguments);
     } catch (const UsageError &error) {
-        return usageError(error.message);
+        return usageError(error.message, asksForNagios(arguments));
     }
     if (options.help) {
         std::cout << kHelpText;
@@ -138,6 +142,8 @@ int main(int argc, char **argv) {
     RecordingPort port(driver, log, driver.timings());
     const TraceAttachment trace(log, std::move(traceFile));
 
+    if (options.command == Command::Ports && options.format == OutputFormat::ZabbixDiscovery)
+        return printZabbixDiscovery(names);
     if (options.command == Command::Ports) {
         const CommandReport report = runPortsCommand(port, names);
         printReport(report, options.json);
@@ -148,7 +154,7 @@ int main(int argc, char **argv) {
     try {
         setup = linkSetup(options, stored);
     } catch (const UsageError &error) {
-        return usageError(error.message);
+        return usageError(error.message, options.format == OutputFormat::Nagios);
     }
 
     std::vector<std::string> lines;
@@ -176,6 +182,15 @@ int main(int argc, char **argv) {
     context.onProgress = withLogHeadings(log, std::move(showProgress));
 
     CommandReport report;
+    if (options.format == OutputFormat::Prometheus || options.format == OutputFormat::Nagios) {
+        StatusCheck check;
+        {
+            InterruptHandling interrupts(stop, nullptr);
+            check = runStatusCheck(port, setup, context);
+            log.flush();
+        }
+        return printStatusCheck(check, options);
+    }
     {
         InterruptHandling interrupts(stop, printing ? &stopAfterLine : nullptr);
         switch (options.command) {

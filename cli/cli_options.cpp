@@ -33,8 +33,10 @@ void checkFormat(const CliOptions &options) {
         options.format == OutputFormat::Prometheus || options.format == OutputFormat::Nagios;
     if (forStatus && options.command != Command::Status)
         refuse("--format prometheus и --format nagios — только для команды status");
-    if (forStatus && options.json) refuse("--json и --format " + std::string(
-        options.format == OutputFormat::Nagios ? "nagios" : "prometheus") + " несовместимы");
+    if (forStatus && options.json)
+        refuse("--json и --format " +
+               std::string(options.format == OutputFormat::Nagios ? "nagios" : "prometheus") +
+               " несовместимы");
     if (options.format == OutputFormat::ZabbixDiscovery && options.command != Command::Ports)
         refuse("--format zabbix-lld — только для команды ports");
     if (options.output && options.format != OutputFormat::Prometheus)

@@ -6,40 +6,46 @@
 #include "cli/atomic_file.h"
 #include "cli/nagios_format.h"
 #include "cli/prometheus_format.h"
+#include "cli/standard_streams.h"
 #include "cli/zabbix_lld.h"
-#include "link/port_inventory.h"
 
 namespace tarvel::cli {
 namespace {
 
-constexpr int kExitOutputError = 74;  // EX_IOERR: standard output could not be written
-constexpr int kExitCannotCreate = 73; // EX_CANTCREAT: the --output file could not be written
-
 // A monitoring system must not read a cut line as the answer: a failed write is an error.
 int finishStdout(int status) {
-    std::cout.flush();
-    if (std::cout) return status;
-    std::cerr << "tarvel-cli: стандартный вывод не записан\n";
-    return kExitOutputError;
+    const std::string failure = finishStandardOutput();
+    if (failure.empty()) return status;
+    std::cerr << "tarvel-cli: " << failure << '\n';
+    return kExitIoError;
 }
 
 } // namespace
 
-int printStatusCheck(const StatusCheck &check, const CliOptions &options) {
-    if (options.format == OutputFormat::Nagios) {
-        std::cout << nagiosLine(check) << '\n';
-        return finishStdout(nagiosStatus(check.exitStatus));
+int writeMonitoringResult(const RunResult &result, const CliOptions &options) {
+    for (const std::string &message : result.messages)
+        std::cerr << "tarvel-cli: " << message << '\n';
+    switch (options.format) {
+    case OutputFormat::Nagios:
+        std::cout << nagiosLine(result) << '\n';
+        return finishStdout(nagiosStatus(result.exitStatus()));
+    case OutputFormat::ZabbixDiscovery:
+        // A refused command line has no ports to discover: it is reported like any other.
+        if (result.cause == Cause::None) std::cout << zabbixDiscoveryJson(result.ports) << '\n';
+        return finishStdout(result.exitStatus());
+    default:
+        break;
     }
-    const std::string text = prometheusText(check);
+    const std::string text = prometheusText(result);
     if (!options.output) {
         std::cout << text;
-        return finishStdout(check.exitStatus);
+        return finishStdout(result.exitStatus());
     }
     if (const std::string failure = writeFileAtomically(*options.output, text); !failure.empty()) {
         std::cerr << "tarvel-cli: --output: " << failure << '\n';
-        return kExitCannotCreate;
+        return kExitCantCreate;
     }
-    return check.exitStatus;
+    return result.exitStatus();
 }
 
 int nagiosUsageError(const std::string &message) {
@@ -47,11 +53,6 @@ int nagiosUsageError(const std::string &message) {
     std::cout << nagiosUnknownLine(message) << '\n';
     finishStdout(kNagiosUnknown);
     return kNagiosUnknown;
-}
-
-int printZabbixDiscovery(const PortNameContext &names) {
-    std::cout << zabbixDiscoveryJson(describePorts(names)) << '\n';
-    return finishStdout(0);
 }
 
 } // namespace tarvel::cli

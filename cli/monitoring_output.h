@@ -5,20 +5,17 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "cli/status_check.h"
-#include "link/port_names.h"
+#include "cli/run_result.h"
 
 namespace tarvel::cli {
 
-// Prints or writes the check in the form `options` asks for; returns the exit status: the
-// check's own for Prometheus (or 73 when --output cannot be written), the plugin state for
-// Nagios.
-int printStatusCheck(const StatusCheck &check, const CliOptions &options);
+// Writes `result` in the monitoring form `options` asks for and returns the exit status: the
+// result's own for Prometheus and Zabbix (73 when the --output file cannot be written, 74 when
+// standard output fails), the plugin state for Nagios.
+int writeMonitoringResult(const RunResult &result, const CliOptions &options);
 
-// "TARVEL UNKNOWN - …" on standard output, the reason on standard error; returns 3.
+// A command line that cannot be read, in the Nagios form: "TARVEL UNKNOWN - …" on standard
+// output, the reason on standard error; returns 3.
 int nagiosUsageError(const std::string &message);
-
-// The discovery data of the ports `names` gives, without opening any; returns 0.
-int printZabbixDiscovery(const PortNameContext &names);
 
 } // namespace tarvel::cli

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "cli/exit_status.h"
+
 namespace tarvel::cli {
 namespace {
 
@@ -47,11 +49,18 @@ NagiosStatus nagiosStatus(int exitStatus) {
     }
 }
 
-std::string nagiosLine(const StatusCheck &check) {
+std::string nagiosLine(const RunResult &result) {
+    std::string text = result.message;
+    if (result.cause == Cause::None) {
+        char mode[8] = "??";
+        if (result.status && result.status->mode)
+            std::snprintf(mode, sizeof mode, "%02X", static_cast<unsigned>(*result.status->mode));
+        text = std::string("ФР готов, режим ") + mode;
+    }
     char perfdata[64];
-    std::snprintf(perfdata, sizeof perfdata, " | time=%.3fs;;;0", check.durationSeconds);
-    return std::string("TARVEL ") + stateName(nagiosStatus(check.exitStatus)) + " - " +
-           oneLine(check.message) + perfdata;
+    std::snprintf(perfdata, sizeof perfdata, " | time=%.3fs;;;0", result.elapsedSeconds);
+    return std::string("TARVEL ") + stateName(nagiosStatus(result.exitStatus())) + " - " +
+           oneLine(text) + perfdata;
 }
 
 std::string nagiosUnknownLine(const std::string &message) {

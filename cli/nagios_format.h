@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/status_check.h"
+#include "cli/run_result.h"
 
 namespace tarvel::cli {
 
@@ -20,7 +20,7 @@ enum NagiosStatus : int {
 NagiosStatus nagiosStatus(int exitStatus);
 
 // "TARVEL OK - ФР готов, режим 01 | time=0.041s;;;0"
-std::string nagiosLine(const StatusCheck &check);
+std::string nagiosLine(const RunResult &result);
 
 // The line for a check that did not run: a usage error or a settings problem.
 std::string nagiosUnknownLine(const std::string &message);

@@ -1,23 +1,21 @@
 // Zabbix's discovery form of the port list: the "data" array every Zabbix version accepts.
 #include "cli/zabbix_lld.h"
 
-#include "cli/json_value.h"
+#include <nlohmann/json.hpp>
 
 namespace tarvel::cli {
 
-std::string zabbixDiscoveryJson(const std::vector<PortDescription> &ports) {
-    JsonValue data = JsonValue::array();
-    for (const PortDescription &port : ports) {
-        if (port.kind == PortDescription::Kind::None) continue;
-        JsonValue entry = JsonValue::object();
-        entry.set("{#PORT}", port.name);
-        entry.set("{#BYID}", port.byIdName.empty() ? "" : "/dev/serial/by-id/" + port.byIdName);
-        entry.set("{#DEVICE}", port.device);
-        data.push(std::move(entry));
+std::string zabbixDiscoveryJson(const std::vector<PortValues> &ports) {
+    using Json = nlohmann::ordered_json;
+    Json data = Json::array();
+    for (const PortValues &port : ports) {
+        if (!port.device) continue;
+        std::string byId = port.byId.value_or("");
+        if (!byId.empty() && byId.front() != '/') byId = "/dev/serial/by-id/" + byId;
+        data.push_back(
+            Json{{"{#PORT}", port.name}, {"{#BYID}", byId}, {"{#DEVICE}", *port.device}});
     }
-    JsonValue discovery = JsonValue::object();
-    discovery.set("data", std::move(data));
-    return discovery.dump();
+    return Json{{"data", std::move(data)}}.dump();
 }
 
 } // namespace tarvel::cli

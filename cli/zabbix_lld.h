@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "link/port_inventory.h"
+#include "cli/run_result.h"
 
 namespace tarvel::cli {
 
 // {"data":[{"{#PORT}":"COM1","{#BYID}":"/dev/serial/by-id/usb-…","{#DEVICE}":"/dev/ttyUSB0"}]}
-// for every name that stands for a device; {#BYID} is "" when udev gives no by-id name. The
-// ports are described, not opened: discovery runs often, and opening toggles DTR and RTS.
-std::string zabbixDiscoveryJson(const std::vector<PortDescription> &ports);
+// for every name that stands for a device; {#BYID} is "" when udev gives no by-id name.
+std::string zabbixDiscoveryJson(const std::vector<PortValues> &ports);
 
 } // namespace tarvel::cli

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         NagiosCase{"Ready", {"--mode", "02"}, 0, "OK - ФР готов, режим 02"},
         NagiosCase{"Busy", {"--probe", "nak"}, 1, "WARNING - ФР занят"},
         NagiosCase{"OtherResultCode", {"--status-result", "67"}, 1, "WARNING - 67-Нет бумаги"},
-        NagiosCase{"Silent", {"--probe", "silent"}, 2, "CRITICAL - Нет связи"},
+        NagiosCase{"Silent", {"--probe", "silent"}, 2, "CRITICAL - ФР не отвечает"},
         NagiosCase{"NoPort", {}, 2, "CRITICAL - .*COM1.*"}),
     [](const auto &info) { return info.param.name; });
 
@@ -78,7 +78,8 @@ TEST_F(CliTest, FormatsBelongToTheirCommands) {
           {"status", "--format", "graphite"}}) {
         const CliResult r = run(arguments);
         EXPECT_EQ(r.status, 64) << arguments[1] << " " << arguments[2];
-        EXPECT_EQ(r.out, "");
+        // A refusal is written as the command line asks (--json: one object), never as metrics.
+        EXPECT_EQ(r.out.find("tarvel_"), std::string::npos) << r.out;
     }
 }
 
@@ -131,7 +132,7 @@ TEST_F(CliTest, PrometheusTextOfAFailedCheckSaysDownAndWhy) {
     };
     for (const Case &c :
          {Case{{"--probe", "silent"}, 3, "no_link", 0},
-          Case{{"--probe", "nak"}, 2, "register_busy", 1}, Case{{}, 3, "port_missing", 0}}) {
+          Case{{"--probe", "nak"}, 2, "register_busy", 1}, Case{{}, 69, "port_missing", 0}}) {
         std::unique_ptr<SimProcess> sim;
         if (!c.sim.empty()) sim = registerOn(c.sim);
         const CliResult r = run({"status", "--format", "prometheus"});
@@ -165,7 +166,7 @@ TEST_F(CliTest, PrometheusOutputReplacesTheFileWholeAndLeavesNothingBeside) {
     EXPECT_EQ(after.st_mode & 0044, 0044u) << "node_exporter's user must read it";
     // A failed check rewrites it too: the old "up" must not linger.
     const CliResult down = run({"status", "--format", "prometheus", "--output", file.string()});
-    EXPECT_EQ(down.status, 3);
+    EXPECT_EQ(down.status, 69); // the simulator is gone, and its port with it
     EXPECT_EQ(sample(readFile(file), R"(tarvel_register_up{port="COM1"})"), 0);
     std::vector<std::string> entries;
     for (const auto &entry : std::filesystem::directory_iterator(folder))

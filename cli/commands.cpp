@@ -90,7 +90,7 @@ bool openPort(SerialPort &port, const LinkSetup &setup, RunResult &result) {
 void addStatusLines(RunResult &result, const ShortCommandResult &status) {
     if (!status.ran) return;
     result.lines.insert(result.lines.end(), status.memoLines.begin(), status.memoLines.end());
-    result.lines.push_back(status.resultReport);
+    result.lines.push_back(terminalResultText(status.resultReport));
     if (status.caption) result.lines.push_back(*status.caption);
 }
 
@@ -112,7 +112,7 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
         failByReply(result, *result.mode, true);
         if (reply.ran) {
             result.lines.insert(result.lines.end(), reply.memoLines.begin(), reply.memoLines.end());
-            result.lines.push_back(reply.resultReport);
+            result.lines.push_back(terminalResultText(reply.resultReport));
         }
     } else {
         result.status = statusValues(reply);
@@ -162,8 +162,8 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
                .password = setup.password},
         context);
     result.opened = connect.opened;
-    result.panel = connect.panel1;
-    result.lines.push_back(connect.panel1);
+    result.panel = terminalResultText(connect.panel1);
+    result.lines.push_back(*result.panel);
     if (!connect.opened) {
         const std::string failure =
             portFailureText(connect.openFailure, setup.portName, setup.speed);
@@ -201,14 +201,14 @@ RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
     }
     result.found = search.found;
     result.probeAnswer = search.probeAnswer;
-    result.panel = search.panel1;
+    result.panel = terminalResultText(search.panel1);
     const bool where = search.found && search.portIndex >= 0 && search.speedIndex >= 0;
     if (where) {
         result.port = std::string(kSearchPorts[search.portIndex]);
         result.speed = std::stoi(std::string(kSearchSpeeds[search.speedIndex]));
     }
     if (!search.panel0.empty()) result.lines.push_back(search.panel0);
-    result.lines.push_back(search.panel1);
+    result.lines.push_back(*result.panel);
     if (!search.found) {
         result.fail(Cause::NoLink, search.panel1);
     } else if (search.probeAnswer == "15" || !search.status) {
@@ -254,7 +254,7 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
         if (outranks(cause, worst)) worst = cause, worstLine = i;
         if (line.sent) {
             ++*result.sent;
-            result.lines.push_back(line.resultReport);
+            result.lines.push_back(terminalResultText(line.resultReport));
         }
     }
     if (!job.lines.empty()) result.probeAnswer = job.lines.front().probeAnswer;

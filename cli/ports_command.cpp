@@ -69,7 +69,8 @@ RunResult runPortsCommand(SerialPort &port, const PortNameContext &names, bool p
     if (found == 0)
         result.fail(Cause::PortMissing, "Последовательных портов на этом компьютере не найдено");
     else if (probe && openable == 0)
-        result.fail(firstFailure, firstReason);
+        result.fail(firstFailure, "Ни один порт не открывается: " + firstReason);
+    if (!result.message.empty()) result.messages.push_back(result.message);
     return result;
 }
 

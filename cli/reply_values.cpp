@@ -27,12 +27,19 @@ void readReply(ReplyValues &values, const ShortCommandResult &result) {
     values.ran = result.ran;
     values.replyHex = result.replyHex;
     if (!result.ran) return;
-    values.resultText = result.resultReport;
+    values.resultText = terminalResultText(result.resultReport);
     if (result.replyHex.size() >= 6) values.resultCode = hexByte(result.replyHex.substr(4, 2));
     values.complete = values.resultCode.has_value();
 }
 
 } // namespace
+
+std::string terminalResultText(const std::string &windowText) {
+    static const std::string kWindowAdvice = ".Измените пароль на закладке НАСТРОЙКА";
+    if (!windowText.ends_with(kWindowAdvice)) return windowText;
+    return windowText.substr(0, windowText.size() - kWindowAdvice.size()) +
+           ". Укажите пароль параметром --password";
+}
 
 std::optional<int> decimalDigits(std::string_view digits) {
     if (digits.empty() || digits.size() > 8) return std::nullopt;

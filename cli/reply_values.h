@@ -24,6 +24,10 @@ std::optional<std::string> isoDateTime(std::string_view date, std::string_view t
 // digit is a hexadecimal letter.
 std::optional<int> decimalDigits(std::string_view digits);
 
+// A result text as the terminal gives it: the window's advice to change its settings tab is
+// replaced by the option that sets the same value here.
+std::string terminalResultText(const std::string &windowText);
+
 // What a reply says about the run: success, another result code, silence or a cut-off reply.
 // `answerIsEnough`: the mode query, where any answer counts.
 Cause replyCause(const ReplyValues &reply, bool answerIsEnough = false);

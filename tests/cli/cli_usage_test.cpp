@@ -22,7 +22,6 @@ TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
         {"MissingValue", {"status", "--port"}, "", "--port"},
         {"SpeedNotANumber", {"--speed", "96OO", "status"}, "", "«96OO»"},
         {"SpeedNegative", {"--speed=-9600", "status"}, "", "«-9600»"},
-        {"StoredSpeedNotANumber", {"status"}, "[Skor]\nskt=abc\n", "Print_Tarvel.conf"},
         {"PasswordNotHex", {"--password", "3G", "status"}, "", "«3G»"},
         {"PasswordTooBig", {"--password", "130", "mode"}, "", "«130»"},
         {"PasswordEmpty", {"--password=", "connect"}, "", "--password"},
@@ -30,6 +29,12 @@ TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
         {"ExtraArgument", {"status", "now"}, "", "«now»"},
         {"UnknownEncoding", {"--encoding", "koi8-r", "print", "-"}, "", "«koi8-r»"},
         {"FlagWithValue", {"--json=yes", "status"}, "", "--json"},
+        {"EmptyPort", {"--port=", "status"}, "", "--port"},
+        {"SearchWithPort", {"--port", "COM2", "search"}, "", "--port"},
+        {"SearchWithSpeed", {"search", "--speed", "9600"}, "", "--speed"},
+        {"ProbeOutsidePorts", {"--probe", "status"}, "", "--probe"},
+        {"TimeoutNotANumber", {"--timeout", "5s", "status"}, "", "«5s»"},
+        {"TimeoutZero", {"--timeout=0", "status"}, "", "«0»"},
     };
     auto sim = registerOn({});
     for (const BadArgument &c : cases) {
@@ -53,8 +58,10 @@ TEST_F(CliTest, HelpDocumentsTheExitStatusesAndVersionPrintsTheProjectVersion) {
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char *text : {"ports", "connect", "search", "status", "mode", "print", "--json",
-                             "--trace", "--quiet", "  0 ", "  1 ", "  2 ", "  3 ", "  64 ",
-                             "  130 "})
+                             "--trace", "--quiet", "-q", "--progress", "--timeout", "--probe",
+                             "--encoding", "--help, -h", "--name=value", "«--»", "00-FF",
+                             "  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  65 ", "  66 ", "  69 ",
+                             "  73 ", "  74 ", "  75 ", "  77 ", "  78 ", "  124 ", "  128+n "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const CliResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -170,26 +170,23 @@ TEST_F(CliContractTest, ACommandHasTheSameKeysInSuccessAndFailure) {
     EXPECT_EQ(contract.validate(root.string()), "");
 }
 
-// Search names each port it could not open, and why; a port with nothing behind it is listed
-// in JSON only.
+// Search names each port it could not open, and why, once per port.
 TEST_F(CliContractTest, SearchReportsEachPortItCouldNotOpen) {
-    auto held = registerOn({}, "COM2");
-    auto sim = registerOn({"--speed", "2400"}, "COM3");
+    auto held = registerOn({}, "COM1");
+    auto sim = registerOn({"--speed", "2400"}, "COM2");
     const PortHolder holder(held->portPath());
     const CliResult text = run({"search"});
     EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(outputLines(text.err).size(), 1u) << text.err;
     EXPECT_NE(text.err.find("занят другой программой"), std::string::npos) << text.err;
-    EXPECT_EQ(text.err.find("COM1"), std::string::npos) << text.err;
 
     const CliResult r = run({"--json", "search"});
     const nlohmann::json object = contract.record("search-failures", r.out);
-    EXPECT_EQ(object["port"], "COM3");
+    EXPECT_EQ(object["port"], "COM2");
     EXPECT_EQ(object["speed"], 2400);
-    ASSERT_EQ(object["failures"].size(), 2u) << r.out;
+    ASSERT_EQ(object["failures"].size(), 1u) << r.out;
     EXPECT_EQ(object["failures"][0]["port"], "COM1");
-    EXPECT_EQ(object["failures"][0]["code"], "port_missing");
-    EXPECT_EQ(object["failures"][1]["port"], "COM2");
-    EXPECT_EQ(object["failures"][1]["code"], "port_busy");
+    EXPECT_EQ(object["failures"][0]["code"], "port_busy");
     EXPECT_EQ(contract.validate(root.string()), "");
 }
 

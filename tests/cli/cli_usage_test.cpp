@@ -2,6 +2,8 @@
 // the exit statuses; --version prints the project's version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/cli_fixture.h"
 
 namespace tarvel::testing {
@@ -41,7 +43,12 @@ TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
         writeSettings(c.settings);
         const CliResult r = run(c.arguments);
         EXPECT_EQ(r.status, 64) << c.name;
-        EXPECT_EQ(r.out, "") << c.name;
+        // Standard output holds nothing but, when JSON was asked for, the refusal as an object.
+        const bool json = std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
+        if (json)
+            EXPECT_NE(r.out.find("\"code\":\"usage\""), std::string::npos) << c.name << ": " << r.out;
+        else
+            EXPECT_EQ(r.out, "") << c.name;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
     }
     // Refused before the port was opened: the register heard nothing.

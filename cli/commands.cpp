@@ -12,12 +12,16 @@
 #include "exchanges/print_job.h"
 #include "exchanges/short_command.h"
 #include "link/port_failure_text.h"
+#include "printing/print_text.h"
 #include "printing/utf8_text.h"
+#include "queries/mode_decoding.h"
 
 namespace tarvel::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+const char *const kIncompleteReplyText = "ответ ФР неполный";
 
 // Times the exchange and stamps the host's clock at its end, however the command returns.
 class ExchangeTimer {
@@ -60,7 +64,9 @@ void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnoug
     case Cause::NoLink:
         if (!reply.ran) return failByProbe(result, reply.probeAnswer.value_or("00"));
         return result.fail(cause, reply.resultText.value_or("ФР не отвечает"));
-    case Cause::IncompleteReply: return result.fail(cause, "Ответ ФР получен не полностью");
+    case Cause::IncompleteReply:
+        result.messages.push_back(kIncompleteReplyText);
+        return result.fail(cause, kIncompleteReplyText);
     default: return result.fail(cause, reply.resultText.value_or(""));
     }
 }
@@ -108,18 +114,25 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
                                                : runStatusQuery(port, setup.password, context);
     result.probeAnswer = reply.probeAnswer;
     if (modeQuery) {
+        // The reply byte is the mode: shown as the mode's text, never as a result code.
         result.mode = modeValues(reply);
         failByReply(result, *result.mode, true);
         if (reply.ran) {
-            result.lines.insert(result.lines.end(), reply.memoLines.begin(), reply.memoLines.end());
-            result.lines.push_back(terminalResultText(reply.resultReport));
+            const std::string code = modeCode(reply.replyHex);
+            if (code.empty())
+                result.lines.push_back(terminalResultText(reply.resultReport));
+            else
+                result.lines.push_back(result.mode->modeText.value_or("Неизвестный режим " + code));
         }
     } else {
         result.status = statusValues(reply);
         failByReply(result, *result.status, false);
         addStatusLines(result, reply);
     }
-    if (!reply.ran && !reply.stopped) result.lines.push_back(probePanelText(reply.probeAnswer, setup));
+    if (reply.stopped)
+        result.lines.push_back(kExchangeStoppedText);
+    else if (!reply.ran)
+        result.lines.push_back(probePanelText(reply.probeAnswer, setup));
     markStopped(result, reply.stopped);
     return result;
 }
@@ -240,6 +253,13 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
     const ExchangeTimer timer(result);
     if (!openPort(port, setup, result)) return result;
     const PrintJobResult job = runPrintJob(port, lines, setup.password, context);
+    // The job checks the lines again before it sends anything; the receipt was checked already,
+    // so this only happens to a line the check let through.
+    if (job.refused) {
+        result.fail(Cause::BadInput, unprintableText(*job.refused));
+        result.messages.push_back(result.message);
+        return result;
+    }
     Cause worst = Cause::None;
     std::optional<std::size_t> worstLine;
     for (std::size_t i = 0; i < job.lines.size(); ++i) {

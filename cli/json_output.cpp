@@ -124,8 +124,11 @@ std::string runResultJson(const RunResult &result) {
         break;
     case Command::Mode: {
         json["opened"] = orNull(result.opened);
+        // The reply byte is the register's mode, never a result code: no resultCode here.
         const ModeValues mode = result.mode.value_or(ModeValues{});
-        putReply(json, mode);
+        json["ran"] = mode.ran;
+        json["replyHex"] = mode.ran ? Json(mode.replyHex) : Json(nullptr);
+        json["complete"] = mode.complete;
         json["mode"] = orNull(mode.mode);
         json["modeText"] = orNull(mode.modeText);
         break;

@@ -194,7 +194,13 @@ int run(const CliOptions &options) {
             deadline.setBlockedHandler([command, json] { endAtDeadline(command, json); });
             ReceiptInput input = readReceipt(options.file, options.encoding);
             deadline.setBlockedHandler({});
-            if (!input.error.empty()) return refuse(command, {Cause::NoInput, input.error}, json);
+            if (!input.encodingNote.empty() && !options.quiet)
+                std::cerr << "tarvel-cli: " << input.encodingNote << '\n';
+            // Nothing is sent, and the port is not even opened, for a receipt that cannot be
+            // printed as written.
+            if (!input.error.empty())
+                return refuse(command,
+                              {input.refused ? Cause::BadInput : Cause::NoInput, input.error}, json);
             lines = std::move(input.lines);
         }
     }

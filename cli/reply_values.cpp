@@ -21,7 +21,8 @@ std::optional<int> hexByte(std::string_view text) {
     return static_cast<int>(HexToInt(text));
 }
 
-// The result code: frame byte 2, the second after STX.
+// The result code: frame byte 2, the second after STX. `complete`: the reply came whole, to
+// its ETX, and holds its result code.
 void readReply(ReplyValues &values, const ShortCommandResult &result) {
     values.probeAnswer = result.probeAnswer;
     values.ran = result.ran;
@@ -29,7 +30,7 @@ void readReply(ReplyValues &values, const ShortCommandResult &result) {
     if (!result.ran) return;
     values.resultText = terminalResultText(result.resultReport);
     if (result.replyHex.size() >= 6) values.resultCode = hexByte(result.replyHex.substr(4, 2));
-    values.complete = values.resultCode.has_value();
+    values.complete = result.complete && values.resultCode.has_value();
 }
 
 } // namespace
@@ -79,16 +80,20 @@ StatusValues statusValues(const ShortCommandResult &result) {
         values.shifts = decimalDigits(fields->shifts);
     }
     values.model = result.caption;
+    // A status reply that says 00 but lacks the status fields answered nothing that was asked.
+    if (values.resultCode == 0 && !statusFields(result.replyHex)) values.complete = false;
     return values;
 }
 
 ModeValues modeValues(const ShortCommandResult &result) {
     ModeValues values;
     readReply(values, result);
+    // The reply byte is the register's mode, never a result code.
+    values.resultCode.reset();
+    values.resultText.reset();
     if (!result.ran) return values;
     values.mode = hexByte(modeCode(result.replyHex));
-    // The mode stands where a result code would: a reply that holds it is whole.
-    values.complete = values.mode.has_value();
+    values.complete = result.complete && values.mode.has_value();
     const std::string line = modeLine(result.replyHex);
     if (!line.empty()) values.modeText = line;
     return values;
@@ -100,6 +105,7 @@ ReplyValues printedLineValues(const PrintedLine &line) {
     asReply.ran = line.sent;
     asReply.replyHex = line.replyHex;
     asReply.resultReport = line.resultReport;
+    asReply.complete = line.complete;
     ReplyValues values;
     readReply(values, asReply);
     return values;

@@ -71,6 +71,8 @@ TEST_F(CliContractTest, EachCauseHasItsExitStatusAndCodeAndEveryObjectMatchesThe
         {"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "register_busy"},
         {"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "register_busy"},
         {"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "no_link"},
+        {"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3, "incomplete_reply"},
+        {"PrintRefusedCharacter", {}, {"print", "-"}, 65, "bad_input", "", "итог\tуслуга\n"},
         {"UnknownCommand", {"none"}, {"stat"}, 64, "usage"},
         {"UnknownOption", {"none"}, {"status", "--baud", "9600"}, 64, "usage"},
         {"BadSpeed", {"none"}, {"--speed", "fast", "status"}, 64, "usage"},

@@ -58,6 +58,30 @@ UsageError describeRefusal(std::string message, const std::vector<std::string> &
     return error;
 }
 
+OutputFormat outputFormat(const std::string &word) {
+    if (word == "text") return OutputFormat::Text;
+    if (word == "prometheus") return OutputFormat::Prometheus;
+    if (word == "nagios") return OutputFormat::Nagios;
+    if (word == "zabbix-lld") return OutputFormat::ZabbixDiscovery;
+    refuse("--format: «" + word + "» — нужен формат text, prometheus, nagios или zabbix-lld");
+}
+
+// Each monitoring form belongs to one command; --output only to the Prometheus file.
+void checkFormat(const CliOptions &options) {
+    const bool forStatus =
+        options.format == OutputFormat::Prometheus || options.format == OutputFormat::Nagios;
+    if (forStatus && options.command != Command::Status)
+        refuse("--format prometheus и --format nagios — только для команды status");
+    if (forStatus && options.json)
+        refuse("--json и --format " +
+               std::string(options.format == OutputFormat::Nagios ? "nagios" : "prometheus") +
+               " несовместимы");
+    if (options.format == OutputFormat::ZabbixDiscovery && options.command != Command::Ports)
+        refuse("--format zabbix-lld — только для команды ports");
+    if (options.output && options.format != OutputFormat::Prometheus)
+        refuse("--output — только вместе с --format prometheus");
+}
+
 } // namespace
 
 std::string commandName(Command command) {
@@ -122,6 +146,11 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
             if (encoding != "auto" && encoding != "utf-8" && encoding != "cp1251")
                 refuse("--encoding: «" + encoding + "» — нужна кодировка auto, utf-8 или cp1251");
             options.encoding = encoding;
+        } else if (name == "--format") {
+            options.format = outputFormat(value());
+        } else if (name == "--output") {
+            options.output = value();
+            if (options.output->empty()) refuse("--output: нужно имя файла");
         } else if (name == "--json") {
             flag(options.json);
         } else if (name == "--quiet" || name == "-q") {
@@ -157,6 +186,7 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
                " не нужен — поиск перебирает все порты и скорости сам");
     if (options.probe && options.command != Command::Ports)
         refuse("--probe: только для команды ports");
+    checkFormat(options);
     return options;
 }
 

@@ -9,6 +9,9 @@ namespace tarvel::cli {
 
 enum class Command { Ports, Connect, Search, Status, Mode, Print };
 
+// The monitoring forms: `status` for Prometheus or Nagios, `ports` for Zabbix discovery.
+enum class OutputFormat { Text, Prometheus, Nagios, ZabbixDiscovery };
+
 struct CliOptions {
     std::optional<std::string> port;
     std::optional<std::string> speed;
@@ -16,6 +19,8 @@ struct CliOptions {
     std::optional<std::string> trace;
     std::string encoding = "auto"; // of print's file or standard input: auto, utf-8, cp1251
     std::optional<double> timeout;  // --timeout SECONDS: the whole run's deadline
+    OutputFormat format = OutputFormat::Text;
+    std::optional<std::string> output; // --output FILE: the Prometheus text, written atomically
     bool json = false;
     bool quiet = false;
     bool progress = false;          // progress on standard error even when it is no terminal

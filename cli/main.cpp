@@ -15,6 +15,8 @@
 #include "cli/help_text.h"
 #include "cli/interrupts.h"
 #include "cli/json_output.h"
+#include "cli/monitoring_output.h"
+#include "cli/nagios_format.h"
 #include "cli/receipt_input.h"
 #include "cli/run_deadline.h"
 #include "cli/standard_streams.h"
@@ -34,6 +36,10 @@ using namespace tarvel::cli;
 
 namespace {
 
+// The run's monitoring form, when it asks for one: every result, refusals included, is then
+// written in that form.
+const CliOptions *monitoringForm = nullptr;
+
 // A refusal of what the command line or the settings file says, before any port is touched.
 struct Refusal {
     Cause cause;
@@ -43,6 +49,7 @@ struct Refusal {
 // Writes the run's result in the form asked for and checks that it reached standard output.
 // Returns the exit status: the result's, or EX_IOERR when standard output failed.
 int writeResult(const RunResult &result, bool json) {
+    if (monitoringForm) return writeMonitoringResult(result, *monitoringForm);
     for (const std::string &message : result.messages) std::cerr << "tarvel-cli: " << message << '\n';
     if (json) {
         std::cout << runResultJson(result) << '\n';
@@ -140,6 +147,7 @@ int run(const CliOptions &options) {
     RunDeadline deadline(options.timeout.value_or(0), stop);
     const std::optional<Command> command = options.command;
     const bool json = options.json;
+    if (options.format != OutputFormat::Text) monitoringForm = &options;
 
     // Appended as the exchange goes, password masked, as the window's "--trace FILE".
     std::unique_ptr<TraceFile> traceFile;
@@ -244,9 +252,11 @@ int main(int argc, char **argv) {
     reopenClosedStandardStreams();
     prepareConsole();
     CliOptions options;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = parseCommandLine(arguments);
     } catch (const UsageError &error) {
+        if (asksForNagios(arguments)) return nagiosUsageError(error.message);
         return refuse(error.command, {Cause::Usage, error.message}, error.json);
     }
     if (options.help || options.version) {

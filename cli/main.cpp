@@ -1,9 +1,11 @@
 // tarvel-cli: the register's exchanges from a terminal, for SSH sessions and scripts.
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "cli/interrupts.h"
 #include "cli/receipt_input.h"
 #include "cli/stored_settings.h"
+#include "cli/test_timings.h"
 #include "printing/utf8_text.h"
 #include "exchanges/exchange_log.h"
 #include "exchanges/recording_port.h"
@@ -126,6 +129,16 @@ int main(int argc, char **argv) {
                              localTimeText());
     }
 
+    // The register's timings; tests that only wait out a time-out shorten them.
+    LineTimings timings;
+    if (const char *text = std::getenv("TARVEL_LINE_TIMINGS"); text && *text) {
+        const std::optional<LineTimings> shortened = parseLineTimings(text);
+        if (!shortened)
+            return usageError(std::string("TARVEL_LINE_TIMINGS: не понимаю «") + text +
+                              "», нужно например input=20,search=10");
+        timings = *shortened;
+    }
+
     const StoredSettings stored = loadStoredSettings();
     if (!stored.problem.empty())
         std::cerr << "tarvel-cli: " << stored.problem << "; беру значения по умолчанию\n";
@@ -133,6 +146,7 @@ int main(int argc, char **argv) {
     names.mapping = stored.portMapping;
     TCommPortDriver driver;
     driver.setPortNameContext(names);
+    driver.setTimings(timings);
     // Every exchange goes through the recorder; while no trace file listens it only passes on.
     ExchangeLog log;
     RecordingPort port(driver, log, driver.timings());
@@ -165,6 +179,7 @@ int main(int argc, char **argv) {
     std::atomic<bool> stopAfterLine{false};
     const bool printing = options.command == Command::Print;
     ExchangeContext context;
+    context.timings = timings;
     context.stop = &stop;
     context.stopAfterLine = printing ? &stopAfterLine : nullptr;
     std::function<void(const ExchangeProgress &)> showProgress;

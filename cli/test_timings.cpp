@@ -7,10 +7,11 @@ namespace tarvel::cli {
 
 std::optional<LineTimings> parseLineTimings(std::string_view text) {
     LineTimings timings;
-    while (!text.empty()) {
+    for (bool more = true; more;) {
         const std::size_t comma = text.find(',');
         const std::string_view pair = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        more = comma != std::string_view::npos;
+        if (more) text.remove_prefix(comma + 1);
         const std::size_t equals = pair.find('=');
         if (equals == std::string_view::npos) return std::nullopt;
         const std::string_view name = pair.substr(0, equals);

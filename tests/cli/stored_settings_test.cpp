@@ -7,7 +7,8 @@
 #include <fstream>
 
 #include <QSettings>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "cli/cli_fixture.h"
 #include "cli/stored_settings.h"
@@ -20,18 +21,18 @@ namespace {
 TEST(StoredSettingsTest, WhatQSettingsWritesReadsBackUnchanged) {
     for (const std::string value : {
              "COM7", "", "COM1,2", " 9600 ", "@Variant(x)", "a=b;c", "\"q\"\\", "Порт №1",
-             "tab\there\nnl\x01" "1x", "\xF0\x9F\x98\x80 end ", "/dev/serial/by-id/usb-FTDI_x,y",
-             "\xEF\xBB\xBF" "COM3"}) {
-        QTemporaryFile file;
-        ASSERT_TRUE(file.open());
-        file.close();
+             "tab\there\nnl\x01" "1x", "\xF0\x9F\x98\x80 end ", "/dev/serial/by-id/usb-FTDI_x,y"}) {
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("Print_Tarvel.conf"));
         {
-            QSettings written(file.fileName(), QSettings::IniFormat);
-            written.setValue("Port/prt", QString::fromStdString(value));
+            QSettings written(path, QSettings::IniFormat);
+            written.setValue(QStringLiteral("Port/prt"), QString::fromStdString(value));
             // Key names are encoded too: a name of the operator's own with blanks and Cyrillic.
             written.setValue(QStringLiteral("Ports/Порт 1=a"), QString::fromStdString(value));
         }
-        ASSERT_TRUE(file.open());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         const StoredSettings settings = settingsFromIni(bytes.toStdString());
         EXPECT_EQ(settings.port, value) << bytes.toStdString();

@@ -23,9 +23,9 @@ TEST(LineTimingsText, NamedTimingsAreTakenAndTheRestKeepTheirDefaults) {
 }
 
 TEST(LineTimingsText, AnythingElseIsRefusedWhole) {
-    for (const char *text : {"input", "input=", "input=0", "input=-5", "input=60001", "input=20ms",
-                             "input= 20", "Input=20", "speed=20", "input=20,", ",input=20",
-                             "input=20;search=10", "input=99999999999999999999"})
+    for (const char *text : {"", "input", "input=", "input=0", "input=-5", "input=60001",
+                             "input=20ms", "input= 20", "Input=20", "speed=20", "input=20,",
+                             ",input=20", "input=20;search=10", "input=99999999999999999999"})
         EXPECT_FALSE(parseLineTimings(text)) << text;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "cli/run_deadline.h"
 #include "cli/standard_streams.h"
 #include "cli/stored_settings.h"
+#include "cli/test_timings.h"
+#include "printing/utf8_text.h"
 #include "exchanges/exchange_log.h"
 #include "exchanges/recording_port.h"
 #include "exchanges/trace_file.h"
@@ -165,6 +168,16 @@ int run(const CliOptions &options) {
                              localTimeText());
     }
 
+    // The register's timings; tests that only wait out a time-out shorten them.
+    LineTimings timings;
+    if (const char *text = std::getenv("TARVEL_LINE_TIMINGS"); text && *text) {
+        const std::optional<LineTimings> shortened = parseLineTimings(text);
+        if (!shortened)
+            return usageError(std::string("TARVEL_LINE_TIMINGS: не понимаю «") + text +
+                              "», нужно например input=20,search=10");
+        timings = *shortened;
+    }
+
     const StoredSettings stored = loadStoredSettings();
     if (!stored.problem.empty())
         std::cerr << "tarvel-cli: " << stored.problem << "; беру значения по умолчанию\n";
@@ -172,6 +185,7 @@ int run(const CliOptions &options) {
     names.mapping = stored.portMapping;
     TCommPortDriver driver;
     driver.setPortNameContext(names);
+    driver.setTimings(timings);
     // Every exchange goes through the recorder; while no trace listens it only passes on.
     ExchangeLog log;
     RecordingPort port(driver, log, driver.timings());
@@ -203,6 +217,7 @@ int run(const CliOptions &options) {
     std::atomic<bool> stopAfterLine{false};
     const bool printing = options.command == Command::Print;
     ExchangeContext context;
+    context.timings = timings;
     context.stop = &stop;
     context.stopAfterLine = printing ? &stopAfterLine : nullptr;
     std::function<void(const ExchangeProgress &)> showProgress;

@@ -1,22 +1,23 @@
-// The window's settings file read without Qt. Only a regular file of sensible size is read, so a
-// FIFO or a device put in its place never blocks the tool.
+// The window's settings file, read the way the window reads it: QSettings's INI dialect (QtCore
+// only) over a private copy of the file's bytes. Only a regular file of sensible size is read, so
+// a FIFO or a device put in its place never blocks the tool.
 #include "cli/stored_settings.h"
 
-#include "cli/qsettings_ini.h"
+#include "platform/file_io.h"
 
-#ifndef _WIN32
+#include <QByteArray>
+#include <QDir>
+#include <QSettings>
+#include <QString>
+#include <QTemporaryFile>
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/file_io.h"
-#endif
-
 namespace tarvel::cli {
-
-#ifndef _WIN32
 namespace {
 
 constexpr std::size_t kSettingsFileLimit = 1024 * 1024;
@@ -25,6 +26,11 @@ std::string homeFolder() {
     if (const char *home = std::getenv("HOME"); home && *home) return home;
     if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
     return {};
+}
+
+std::optional<std::string> textValue(const QSettings &settings, const QString &key) {
+    if (!settings.contains(key)) return std::nullopt;
+    return settings.value(key).toString().toStdString();
 }
 
 } // namespace
@@ -36,22 +42,28 @@ std::string storedSettingsPath() {
         base && base[0] == '/' ? std::string(base) : homeFolder() + "/.config";
     return folder + "/Print_Tarvel.conf";
 }
-#endif
 
 StoredSettings settingsFromIni(std::string_view data) {
     StoredSettings settings;
-    const std::map<std::string, std::string> values = parseQSettingsIni(data);
-    if (auto it = values.find("Port/prt"); it != values.end()) settings.port = it->second;
-    if (auto it = values.find("Skor/skt"); it != values.end()) settings.speed = it->second;
-    if (auto it = values.find("Password/default"); it != values.end())
-        settings.password = it->second;
-    for (const auto &[key, value] : values)
-        if (key.starts_with("Ports/") && key.find('/', 6) == std::string::npos)
-            settings.portMapping[key.substr(6)] = value;
+    // QSettings reads files only; the copy is the tool's own, in the temporary folder.
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/tarvel-cli-settings-XXXXXX.conf"));
+    if (!copy.open()) return settings;
+    const QByteArray bytes(data.data(), static_cast<qsizetype>(data.size()));
+    const bool written = copy.write(bytes) == bytes.size() && copy.flush();
+    copy.close();
+    if (!written) return settings;
+
+    QSettings ini(copy.fileName(), QSettings::IniFormat);
+    settings.port = textValue(ini, QStringLiteral("Port/prt"));
+    settings.speed = textValue(ini, QStringLiteral("Skor/skt"));
+    if (auto password = textValue(ini, QStringLiteral("Password/default")))
+        settings.password = *password;
+    ini.beginGroup(QStringLiteral("Ports"));
+    for (const QString &name : ini.childKeys())
+        settings.portMapping[name.toStdString()] = ini.value(name).toString().toStdString();
     return settings;
 }
 
-#ifndef _WIN32
 StoredSettings loadStoredSettings() {
     const std::string path = storedSettingsPath();
     const platform::ReadResult file = platform::readRegularFile(path, kSettingsFileLimit);
@@ -66,6 +78,5 @@ StoredSettings loadStoredSettings() {
     settings.source = path;
     return settings;
 }
-#endif
 
 } // namespace tarvel::cli

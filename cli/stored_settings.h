@@ -17,12 +17,15 @@ struct StoredSettings {
     std::string problem; // why an existing file was not read (UTF-8); empty when it was
 };
 
-// The per-user settings file: $XDG_CONFIG_HOME/Print_Tarvel.conf, or
-// ~/.config/Print_Tarvel.conf. A missing or unreadable file gives the window's defaults.
+// The per-user settings: on Linux the file $XDG_CONFIG_HOME/Print_Tarvel.conf, or
+// ~/.config/Print_Tarvel.conf; on Windows the registry key HKEY_CURRENT_USER\Print_Tarvel.
+// A missing or unreadable store gives the window's defaults.
 StoredSettings loadStoredSettings();
 std::string storedSettingsPath();
 
-// The settings from an INI text in the window's form.
+#ifndef _WIN32
+// The settings from the bytes of a settings file, read by QSettings as the window reads them.
 StoredSettings settingsFromIni(std::string_view data);
+#endif
 
 } // namespace tarvel::cli

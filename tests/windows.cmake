@@ -23,6 +23,7 @@ target_include_directories(tarvel_unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
 target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tarvel_queries
                                                 tarvel_printing GTest::gtest_main)
 add_test(NAME windows_unit COMMAND tarvel_unit_tests)
+set_tests_properties(windows_unit PROPERTIES LABELS windows)
 
 # What only Windows has: the stop signal's event, port names, the sample file's Win32 calls.
 file(GLOB windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
@@ -35,6 +36,7 @@ if(windows_sources)
   target_include_directories(tarvel_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tarvel_windows_tests PRIVATE tarvel_exchanges GTest::gtest_main)
   add_test(NAME windows_platform COMMAND tarvel_windows_tests)
+  set_tests_properties(windows_platform PROPERTIES LABELS windows)
 endif()
 
 # GCC 12 warns falsely about a string insert at -O2 and above (its bug 105329).
@@ -54,7 +56,8 @@ if(CMAKE_CROSSCOMPILING AND TARVEL_HOST_SIM)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/with_sims.sh ${TARVEL_HOST_SIM}
                    ${TARVEL_COM_LINKS} -- ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tarvel_wine_port_tests>)
-  set_tests_properties(windows_sim_port PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_com_ports)
+  set_tests_properties(windows_sim_port PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_com_ports
+                                                    LABELS windows)
 endif()
 
 # tarvel-cli.exe against tarvel-sim, command by command beside the Linux tarvel-cli.
@@ -64,5 +67,6 @@ if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM AND TARVEL_HOS
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_end_to_end.sh
                    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-cli> ${TARVEL_HOST_CLI}
                    ${TARVEL_HOST_SIM} ${TARVEL_COM_LINKS})
-  set_tests_properties(windows_cli_end_to_end PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports)
+  set_tests_properties(windows_cli_end_to_end PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports
+                                                          LABELS windows)
 endif()

@@ -2,6 +2,8 @@
 // the exit status of each outcome.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "cli/cli_fixture.h"
 
 namespace tarvel::testing {
@@ -109,15 +111,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"ran\":false"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The reply reader waits out the register's full time-out here, so this case runs once.
+// The reply reader waits out fifty reads here, each on a shortened input time-out (the window's
+// fault table keeps the real one); the run's time shows the shortened figure was taken.
 TEST_F(CliTest, NoReplyAfterTheFrameIsNoLink) {
     auto sim = registerOn({"--fault", "silent-after-frame"});
+    lineTimings = "input=20";
+    const auto start = std::chrono::steady_clock::now();
     const CliResult r = run({"--json", "status"});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 51 * 0.2 - 2) << "the real input time-out was waited out";
     EXPECT_EQ(r.status, 3);
     for (const char *field : {"\"ran\":true", "\"replyHex\":\"\"", "\"resultCode\":null",
                               "\"resultText\":\"Нет ответа от ФР-Ошибка\"", "\"exitStatus\":3",
                               "\"code\":\"no_link\"", "\"complete\":false"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+}
+
+// A misspelt test setting must not leave a run waiting on the register's own timings unnoticed.
+TEST_F(CliTest, AMalformedLineTimingsVariableIsAUsageError) {
+    lineTimings = "inptu=20";
+    const CliResult r = run({"connect"});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("TARVEL_LINE_TIMINGS"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, AMissingPortSaysWhyOnStandardError) {

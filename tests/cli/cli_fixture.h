@@ -34,9 +34,12 @@ protected:
     }
 
     std::map<std::string, std::optional<std::string>> environment() const {
-        return {{"TARVEL_PORT_DIR", portDir},
-                {"XDG_CONFIG_HOME", (root / "config").string()},
-                {"HOME", root.string()}};
+        std::map<std::string, std::optional<std::string>> variables{
+            {"TARVEL_PORT_DIR", portDir},
+            {"XDG_CONFIG_HOME", (root / "config").string()},
+            {"HOME", root.string()}};
+        if (!lineTimings.empty()) variables["TARVEL_LINE_TIMINGS"] = lineTimings;
+        return variables;
     }
     CliResult run(const std::vector<std::string> &arguments, const std::string &input = {}) {
         CliProcess process(arguments, environment(), input);
@@ -54,6 +57,8 @@ protected:
 
     std::filesystem::path root;
     std::string portDir;
+    // Shortened line timings for runs that only wait out a time-out, e.g. "input=20".
+    std::string lineTimings;
 };
 
 inline std::vector<std::string> outputLines(const std::string &text) {

@@ -16,6 +16,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 const QString kReady = QStringLiteral("00-Ошибок нет"); // the status query's report after connect
+// The search pause of searches that only walk their steps (the register's own is 300 ms).
+constexpr int kShortPauseMs = 30;
 
 class ConnectTest : public WindowTest {
 protected:
@@ -150,6 +152,7 @@ TEST_F(ConnectTest, ConnectingElsewhereClosesTheOldPortAndUsesTheNewOne) {
 TEST_F(ConnectTest, SearchFindsAReadyRegisterAtItsPortAndSpeedAndAsksItsStatus) {
     SimProcess &com3 = sim({"--name", "COM3", "--speed", "9600"});
     TForm1 &w = open();
+    w.setLineTimings({.searchPauseMs = kShortPauseMs});
     w.StatusPanel0->setText("before");
     click(w.Button12);
     EXPECT_EQ(w.ComboBox1->currentText(), "COM3");
@@ -191,8 +194,10 @@ TEST_F(ConnectTest, SearchStartedWithAPortOpenClosesItAndBeginsAtCom1) {
     EXPECT_EQ(com2.bytesReceived().size(), com2Bytes);
 }
 
+// Every step pauses, on a shortened pause; the search test of the exchanges keeps the real one.
 TEST_F(ConnectTest, AFruitlessSearchWalksAllSixtyThreeStepsAndEndsOnCom9At115200) {
     TForm1 &w = open();
+    w.setLineTimings({.searchPauseMs = kShortPauseMs});
     w.StatusPanel0->setText("before");
     auto start = std::chrono::steady_clock::now();
     click(w.Button12);
@@ -202,7 +207,7 @@ TEST_F(ConnectTest, AFruitlessSearchWalksAllSixtyThreeStepsAndEndsOnCom9At115200
     EXPECT_EQ(w.ComboBox1->currentText(), "COM9");
     EXPECT_EQ(w.ComboBox2->currentText(), "115200");
     EXPECT_FALSE(w.CommPortDriver1.Connected());
-    EXPECT_GE(seconds, 63 * 0.3);
+    EXPECT_GE(seconds, 63 * kShortPauseMs / 1000.0);
     EXPECT_LT(seconds, 60.0);
     closeWindow();
     QSettings stored(QString::fromStdString(settingsFile()), QSettings::IniFormat);

@@ -9,7 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,7 +85,9 @@ TEST_F(ExchangeLogTest, TheMenuOpensOneNonModalWindowAndRaisesIt) {
     EXPECT_FALSE(log.isModal());
     EXPECT_TRUE(log.view()->isReadOnly());
     EXPECT_EQ(log.view()->accessibleName(), QStringLiteral("Журнал обмена"));
-    EXPECT_TRUE(QFontInfo(log.view()->font()).fixedPitch());
+    // The view asks for the system's fixed font; whether fontconfig marks the font it finds
+    // as fixed-pitch is the machine's business, not the window's.
+    EXPECT_EQ(log.view()->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
     EXPECT_EQ(log.showPasswordBox()->text(), QStringLiteral("Показывать пароль"));
     EXPECT_FALSE(log.showPasswordBox()->isChecked());
     log.close();

@@ -87,11 +87,16 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         w.ComboBox2->setEditText("4800");
         w.StatusPanel0->setText("COM7");
 
+        QElapsedTimer searching;
+        searching.start();
         press(w.Button12);
         EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
         EXPECT_TRUE(w.Button12->isEnabled());
         EXPECT_FALSE(w.Button4->isEnabled());
-        ASSERT_TRUE(runUntil([&] { return progress()->isVisible() && progress()->value() >= 2; }));
+        ASSERT_TRUE(runUntil([&] { return progress()->isVisible() && progress()->value() >= 3; }));
+        // The register's own search pause, in real time, after each of the first two steps (the
+        // other search tests shorten it).
+        EXPECT_GE(searching.elapsed(), 2 * tarvel::LineTimings{}.searchPauseMs);
         EXPECT_EQ(progress()->maximum(), 63);
         // The boxes follow the search.
         EXPECT_EQ(w.ComboBox1->currentText(), "COM1");

@@ -87,15 +87,18 @@ TEST_F(QueryTest, ABusyRegisterGetsOnlyTheProbeAndTheWindowKeepsItsTexts) {
     EXPECT_EQ(sentFromProbe(3), (Bytes{0x05, 0x05}));
 }
 
+// The reads are waited out on a shortened input time-out; the fault table keeps the real one.
 TEST_F(QueryTest, ARegisterSilentAfterTheFrameGivesNoAnswerAndNoData) {
+    constexpr int kShortReadMs = 60;
     TForm1 &w = connectTo({"--fault", "silent-after-frame@2"});
     ASSERT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+    w.setLineTimings({.inputMs = kShortReadMs});
     auto start = std::chrono::steady_clock::now();
     click(w.Button15);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(panel1(), QStringLiteral("Нет ответа от ФР-Ошибка"));
     EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
-    EXPECT_LT(seconds, 51 * 0.2 + 3); // 51 unanswered reads, and no more
+    EXPECT_LT(seconds, 51 * kShortReadMs / 1000.0 + 3); // 51 unanswered reads, and no more
     click(w.Button15); // the next exchange works
     EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
 }

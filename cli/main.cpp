@@ -173,8 +173,10 @@ int run(const CliOptions &options) {
     if (const char *text = std::getenv("TARVEL_LINE_TIMINGS"); text && *text) {
         const std::optional<LineTimings> shortened = parseLineTimings(text);
         if (!shortened)
-            return usageError(std::string("TARVEL_LINE_TIMINGS: не понимаю «") + text +
-                              "», нужно например input=20,search=10");
+            return refuse(command,
+                          {Cause::Usage, std::string("TARVEL_LINE_TIMINGS: не понимаю «") + text +
+                                             "», нужно например input=20,search=10"},
+                          json);
         timings = *shortened;
     }
 

@@ -1,7 +1,7 @@
 // The exchange log as the main window keeps it: the recorder in front of the window's port, the
 // menu "Журнал", the log window, saving and clearing, and the trace file of "--trace FILE".
-// The log records while its window is open or a trace file is written; otherwise the recorder
-// costs each byte one load and branch.
+// The log records from the start of the program into its bounded store (the last 100 000
+// lines), whether or not its window is open.
 #pragma once
 
 #include <QObject>
@@ -69,7 +69,6 @@ public:
 
 private:
     class JournalPort;
-    void setWindowListening(bool listening);
     QString header() const;
 
     QMainWindow &form_;
@@ -78,7 +77,6 @@ private:
     tarvel::LogLineStore store_;
     std::unique_ptr<tarvel::TraceFile> trace_;
     std::unique_ptr<JournalPort> port_;
-    bool storeAttached_ = false;
     ExchangeLogWindow *window_ = nullptr;
     QFileDialog *saveDialog_ = nullptr;
     QMenu *menu_;

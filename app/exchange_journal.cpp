@@ -177,7 +177,7 @@ void ExchangeJournal::saveLog() {
     // The log is text: a new name typed without an extension under the text filter gets ".txt".
     const QFileInfo chosen(name);
     if (chosen.suffix().isEmpty() && !chosen.exists() &&
-        saveDialog_->selectedNameFilter() == saveDialog_->nameFilters().value(0))
+        !saveDialog_->selectedNameFilter().startsWith(QStringLiteral("Любой")))
         name += QStringLiteral(".txt");
     saveDialog_->selectFile(name);
     // Written whole or not at all: a failed save leaves an earlier file as it was.

@@ -455,8 +455,10 @@ void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
         N2->setEnabled(true);
         if (!result->stopped) return;
         // A stopped job must not look finished: panel 1 says how far it got.
-        const auto printed = std::count_if(result->lines.begin(), result->lines.end(),
-                                           [](const tarvel::PrintedLine &line) { return line.sent; });
+        // Printed: the register answered the line's frame.
+        const auto printed =
+            std::count_if(result->lines.begin(), result->lines.end(),
+                          [](const tarvel::PrintedLine &line) { return !line.replyHex.empty(); });
         StatusPanel1->setText(QStringLiteral("Печать остановлена. Напечатано строк: %1 из %2.")
                                   .arg(printed)
                                   .arg(total));

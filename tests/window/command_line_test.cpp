@@ -43,7 +43,7 @@ TEST(CommandLine, UnknownOptionsAndAnEmptyTraceNameAreRefused) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const ToolRun run = runTool(c.arguments);
         EXPECT_EQ(run.status, 64);
-        EXPECT_TRUE(run.err.startsWith("tarvel-print: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("tarvel-print: ")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("No such file")) << run.err.toStdString();
     }

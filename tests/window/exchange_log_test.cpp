@@ -121,12 +121,14 @@ TEST_F(ExchangeLogTest, AStatusQueryLeavesItsStepsAndTheCheckBoxShowsThePassword
         "ФР→ПК  05                 ENQ (ФР начинает ответ)",
         "ПК→ФР  06                 ACK",
     };
-    ASSERT_EQ(lines.size(), expectedStart.size() + 3) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), expectedStart.size() + 5) << lines.join('\n').toStdString();
     EXPECT_EQ(str(lines.mid(0, expectedStart.size())), str(expectedStart));
-    EXPECT_TRUE(lines[15].startsWith("ФР→ПК  02 ")) << lines[15].toStdString();
-    EXPECT_TRUE(lines[15].endsWith("ответ: 00-Ошибок нет")) << lines[15].toStdString();
-    EXPECT_EQ(lines[16], "ПК→ФР  06                 ACK");
-    EXPECT_EQ(lines[17], "ФР→ПК  04                 EOT");
+    // The reply frame is longer than a line: its meaning first, its bytes below.
+    EXPECT_EQ(lines[15], "ФР→ПК  ответ: 00-Ошибок нет");
+    EXPECT_TRUE(lines[16].startsWith(QString(18, ' ') + "02 3F ")) << lines[16].toStdString();
+    EXPECT_TRUE(lines[17].startsWith(QString(18, ' '))) << lines[17].toStdString();
+    EXPECT_EQ(lines[18], "ПК→ФР  06                 ACK");
+    EXPECT_EQ(lines[19], "ФР→ПК  04                 EOT");
 
     log.showPasswordBox()->click();
     EXPECT_TRUE(steps().contains("ПК→ФР  02 00 1E 3F 03 22  команда 3F: запрос состояния"));
@@ -243,7 +245,8 @@ TEST_F(ExchangeLogTest, TheLogRecordsFromTheStartWithItsWindowClosed) {
     w.PageControl1->setCurrentIndex(1);
     click(w.Button15);
     openLog();
-    EXPECT_EQ(steps().value(steps().size() - 2), "—— Состояние ФР") << str(steps());
+    QStringList headings = steps().filter(QRegularExpression("^—— "));
+    EXPECT_EQ(headings.value(headings.size() - 1), "—— Состояние ФР") << str(steps());
 }
 
 // The log's save dialog is the sample file's: the same filters and options, a typed name gets

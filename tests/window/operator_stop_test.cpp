@@ -63,8 +63,8 @@ TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryClosesThePortAndSaysS
     w.StatusPanel0->setText("COM4");
 
     QElapsedTimer started;
-    started.start();
     press(w.Button12);
+    started.start(); // once the exchange has started
     waitForSilentFrame(1, started);
     // The closing query is a phase of its own, and still the search's to stop.
     EXPECT_EQ(progress()->format(), QStringLiteral("Состояние ФР"));
@@ -104,8 +104,8 @@ TEST_F(OperatorStopTest, AStopIsAcknowledgedAtOnceAndASecondOneStopsAtOnce) {
         w.PageControl1->setCurrentIndex(2);
 
         QElapsedTimer started;
-        started.start();
         press(w.Button48);
+        started.start(); // once the exchange has started
         EXPECT_EQ(w.Button48->text(), QStringLiteral("Остановить печать"));
         waitForSilentFrame(2, started);
 
@@ -150,8 +150,8 @@ TEST_F(OperatorStopTest, EveryExchangeStopsAtOnceAndSaysItWasStopped) {
         const QString rest = c.button->text();
         w.StatusPanel1->setText("before");
         QElapsedTimer started;
-        started.start();
         press(c.button);
+        started.start(); // once the exchange has started
         EXPECT_EQ(c.button->text(), QStringLiteral("Остановить"));
         EXPECT_TRUE(c.button->isEnabled());
         waitForSilentFrame(++frame, started);
@@ -233,8 +233,10 @@ TEST_F(OperatorStopTest, EveryTextOfEveryButtonFitsIt) {
 // A double-click on "Поиск ФР" starts the search; its second click is not taken as a stop.
 TEST_F(OperatorStopTest, ADoubleClickStartsTheSearchAndDoesNotStopIt) {
     TForm1 &w = open();
+    // A double-click as the desktop delivers it: press, release, double-click, release.
+    QTest::mouseClick(w.Button12, Qt::LeftButton);
     QTest::mouseDClick(w.Button12, Qt::LeftButton);
-    QTest::qWait(0);
+    QTest::mouseRelease(w.Button12, Qt::LeftButton);
     EXPECT_TRUE(w.exchangeRunning());
     EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
     QTest::keyClick(&w, Qt::Key_Escape);

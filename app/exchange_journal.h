@@ -36,6 +36,8 @@ public:
     // The port to give the exchanges: the window's port with the recorder in front.
     tarvel::SerialPort &port();
     tarvel::ExchangeLog &log() { return log_; }
+    // The bounded store the log records into from the start; the log window reads it.
+    tarvel::LogLineStore &store() { return store_; }
     // A progress callback that heads each step in the log and then calls `next`.
     std::function<void(const tarvel::ExchangeProgress &)>
     headings(std::function<void(const tarvel::ExchangeProgress &)> next = {});

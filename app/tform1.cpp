@@ -49,7 +49,7 @@ const QString kSearchStopText = QStringLiteral("Остановить поиск"
 const QString kPrintStopText = QStringLiteral("Остановить печать");
 const QString kStopText = QStringLiteral("Остановить");
 const QString kStopPendingText = QStringLiteral("Остановка…");
-const QString kExchangeStopped = QStringLiteral("Обмен остановлен.");
+const QString kExchangeStopped = QString::fromUtf8(tarvel::kExchangeStoppedText);
 
 std::string toCp1251(const QString &text) { return tarvel::unicodeToCp1251(text.toStdU16String()); }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 
 #include "app/exchange_log_window.h"
+#include "app/file_name_dialog.h"
 #include "app/operator_dialogs.h"
 #include "app/tform1.h"
 #include "version.h"
@@ -71,6 +73,9 @@ ExchangeJournal::ExchangeJournal(QMainWindow &form, tarvel::TCommPortDriver &dri
     connect(showAction_, &QAction::triggered, this, [this] { showWindow(); });
     connect(saveAction_, &QAction::triggered, this, [this] { saveLog(); });
     connect(clearAction_, &QAction::triggered, this, [this] { clearLog(); });
+    // The log records from the start, whether or not its window is ever opened: the operator
+    // opens it after something went wrong.
+    log_.attach(store_);
 }
 
 tarvel::SerialPort &ExchangeJournal::port() {
@@ -80,7 +85,7 @@ tarvel::SerialPort &ExchangeJournal::port() {
 ExchangeJournal::~ExchangeJournal() {
     // The window reads the store: it goes first.
     delete window_;
-    if (storeAttached_) log_.detach(store_);
+    log_.detach(store_);
     if (trace_) log_.detach(*trace_);
 }
 
@@ -116,21 +121,8 @@ bool ExchangeJournal::startTrace(const QString &path, QString &error) {
 }
 
 ExchangeLogWindow &ExchangeJournal::window() {
-    if (!window_) {
-        window_ = new ExchangeLogWindow(store_, &form_);
-        connect(window_, &ExchangeLogWindow::visibilityChanged, this,
-                [this](bool visible) { setWindowListening(visible); });
-    }
+    if (!window_) window_ = new ExchangeLogWindow(store_, &form_);
     return *window_;
-}
-
-void ExchangeJournal::setWindowListening(bool listening) {
-    if (listening == storeAttached_) return;
-    if (listening)
-        log_.attach(store_);
-    else
-        log_.detach(store_);
-    storeAttached_ = listening;
 }
 
 void ExchangeJournal::showWindow() {
@@ -175,16 +167,18 @@ QString ExchangeJournal::savedText() const {
 }
 
 void ExchangeJournal::saveLog() {
+    // The sample receipt's dialog, so both saves behave alike.
     if (!saveDialog_) {
-        saveDialog_ = new QFileDialog(&form_);
+        saveDialog_ = new FileNameDialog(&form_, QFileDialog::AcceptSave);
         saveDialog_->setObjectName("SaveLogDialog");
-        saveDialog_->setOption(QFileDialog::DontUseNativeDialog);
-        saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
-        saveDialog_->setNameFilters(
-            {QStringLiteral("Текстовый (*.txt)"), QStringLiteral("Любой файл (*.*)")});
     }
     if (!dialogs_.runFileDialog(*saveDialog_)) return;
-    const QString name = dialogs_.chosenFile(*saveDialog_);
+    QString name = dialogs_.chosenFile(*saveDialog_);
+    // The log is text: a new name typed without an extension under the text filter gets ".txt".
+    const QFileInfo chosen(name);
+    if (chosen.suffix().isEmpty() && !chosen.exists() &&
+        !saveDialog_->selectedNameFilter().startsWith(QStringLiteral("Любой")))
+        name += QStringLiteral(".txt");
     saveDialog_->selectFile(name);
     // Written whole or not at all: a failed save leaves an earlier file as it was.
     QSaveFile file(name);
@@ -194,5 +188,7 @@ void ExchangeJournal::saveLog() {
                          QStringLiteral("Журнал не сохранен: %1 — %2")
                              .arg(QDir::toNativeSeparators(name), file.errorString()),
                          OperatorDialogs::Icon::Error);
+        return;
     }
+    confirmFileSaved(dialogs_, &form_);
 }

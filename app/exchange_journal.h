@@ -1,7 +1,7 @@
 // The exchange log as the main window keeps it: the recorder in front of the window's port, the
 // menu "Журнал", the log window, saving and clearing, and the trace file of "--trace FILE".
-// The log records while its window is open or a trace file is written; otherwise the recorder
-// costs each byte one load and branch.
+// The log records from the start of the program into its bounded store (the last 100 000
+// lines), whether or not its window is open.
 #pragma once
 
 #include <QObject>
@@ -36,6 +36,8 @@ public:
     // The port to give the exchanges: the window's port with the recorder in front.
     tarvel::SerialPort &port();
     tarvel::ExchangeLog &log() { return log_; }
+    // The bounded store the log records into from the start; the log window reads it.
+    tarvel::LogLineStore &store() { return store_; }
     // A progress callback that heads each step in the log and then calls `next`.
     std::function<void(const tarvel::ExchangeProgress &)>
     headings(std::function<void(const tarvel::ExchangeProgress &)> next = {});
@@ -69,7 +71,6 @@ public:
 
 private:
     class JournalPort;
-    void setWindowListening(bool listening);
     QString header() const;
 
     QMainWindow &form_;
@@ -78,7 +79,6 @@ private:
     tarvel::LogLineStore store_;
     std::unique_ptr<tarvel::TraceFile> trace_;
     std::unique_ptr<JournalPort> port_;
-    bool storeAttached_ = false;
     ExchangeLogWindow *window_ = nullptr;
     QFileDialog *saveDialog_ = nullptr;
     QMenu *menu_;

@@ -29,7 +29,8 @@ ExchangeLogWindow::ExchangeLogWindow(const tarvel::LogLineStore &store, QWidget 
     view_->setAccessibleName(QStringLiteral("Журнал обмена"));
     view_->setReadOnly(true);
     view_->setUndoRedoEnabled(false);
-    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long frames are broken by the log itself; a line wider still wraps rather than hiding.
+    view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view_->setMaximumBlockCount(static_cast<int>(tarvel::kLogLinesKept));
 

@@ -1,5 +1,5 @@
-// The file dialog of the sample-receipt menu. A name typed with "*" or "?" is a pattern: it
-// filters the list and is never handed over as a file to open or write.
+// The file dialog of the sample-receipt menu and of the saved exchange log. A name typed with "*"
+// or "?" is a pattern: it filters the list and is never handed over as a file to open or write.
 #pragma once
 
 #include <QFileDialog>
@@ -13,3 +13,8 @@ public:
 
     void accept() override;
 };
+
+class OperatorDialogs;
+
+// After a file was written through the dialog: "Файл  сохранен." owned by `owner`.
+void confirmFileSaved(OperatorDialogs &dialogs, QWidget *owner);

@@ -20,9 +20,15 @@ const char kUsage[] =
     "Opens the Tarvel Print window: connect to a fiscal register on a serial port, ask for\n"
     "its status and mode, print a sample receipt. Needs a display (or QT_QPA_PLATFORM).\n"
     "\n"
-    "  --version   print the version and exit\n"
-    "  --help      print this text and exit\n"
-    "  --trace FILE  append the exchange log to FILE as it happens, password hidden\n";
+    "  --version     print the version and exit\n"
+    "  --help        print this text and exit\n"
+    "  --trace FILE  append the exchange log to FILE as it happens, password hidden\n"
+    "\n"
+    "Exit status: 0 once the window is closed; 2 when the trace FILE cannot be opened;\n"
+    "64 for an unknown option or a missing or empty FILE.\n";
+
+// sysexits' EX_USAGE: the command line was wrong.
+constexpr int kUsageError = 64;
 
 // --version and --help are answered before QApplication exists, so they work without a
 // display. Returns the exit status when one of them was asked for, else -1.
@@ -72,7 +78,21 @@ int main(int argc, char *argv[]) {
                                    QStringLiteral("Append the exchange log to FILE."),
                                    QStringLiteral("FILE"));
     parser.addOption(trace);
-    parser.parse(QApplication::arguments());
+    // Qt has taken its own options out of the arguments by now: whatever is left must be ours.
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "tarvel-print: %s\n%s", parser.errorText().toLocal8Bit().constData(),
+                     "Try 'tarvel-print --help'.\n");
+        return kUsageError;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "tarvel-print: unexpected argument '%s'\nTry 'tarvel-print --help'.\n",
+                     parser.positionalArguments().first().toLocal8Bit().constData());
+        return kUsageError;
+    }
+    if (parser.isSet(trace) && parser.value(trace).isEmpty()) {
+        std::fputs("tarvel-print: --trace needs a file name\n", stderr);
+        return kUsageError;
+    }
 
     TForm1 window;
     if (parser.isSet(trace)) {

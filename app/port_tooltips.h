@@ -1,4 +1,6 @@
-// Tooltips on the port box's items: the device each name resolves to now and what it is.
+// Tooltips on the port box's items: the device each name resolves to now and what it is, or why
+// a connect would refuse it ("не последовательный порт", "нет устройства", "нет доступа: группа
+// dialout").
 #pragma once
 
 #include <QObject>

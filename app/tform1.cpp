@@ -6,6 +6,7 @@
 #include "app/display_lines.h"
 #include "app/exchange_journal.h"
 #include "app/exchange_runner.h"
+#include "app/file_name_dialog.h"
 #include "app/operator_dialogs.h"
 #include "app/port_choices.h"
 #include "exchanges/connect_exchange.h"
@@ -23,6 +24,7 @@
 #include "printing/print_text.h"
 #include "printing/sample_file.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -44,6 +46,11 @@ const QString kApplicationTitle = QStringLiteral("Tarvel Print");
 
 namespace {
 
+const QString kSearchStopText = QStringLiteral("Остановить поиск");
+const QString kPrintStopText = QStringLiteral("Остановить печать");
+const QString kStopText = QStringLiteral("Остановить");
+const QString kStopPendingText = QStringLiteral("Остановка…");
+const QString kExchangeStopped = QString::fromUtf8(tarvel::kExchangeStoppedText);
 
 std::string toCp1251(const QString &text) { return tarvel::unicodeToCp1251(text.toStdU16String()); }
 
@@ -68,12 +75,9 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
 
     runner_ = new ExchangeRunner(this);
     connect(runner_, &ExchangeRunner::finished, this, &TForm1::exchangeFinished);
-    // Esc stops a port search at once, and a print job after its line.
+    // Esc stops the running exchange as its button does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (stopButton_ == Button12) runner_->requestStop();
-        if (stopButton_ == Button48) runner_->requestStopAfterLine();
-    });
+    connect(escape, &QShortcut::activated, this, [this] { requestStop(false); });
 
     idleDrain_ = new QTimer(this);
     connect(idleDrain_, &QTimer::timeout, this, [this] { drainTick(); });
@@ -91,11 +95,63 @@ void TForm1::setLineTimings(const tarvel::LineTimings &timings) {
     idleDrain_->setInterval(timings.pollingMs);
 }
 
+// The texts a start button takes while its exchange runs.
+QString TForm1::stopText(const QPushButton *button) const {
+    if (button == Button12) return kSearchStopText;
+    if (button == Button48) return kPrintStopText;
+    return kStopText;
+}
+
+QStringList TForm1::buttonTexts(const QPushButton *button) const {
+    const QString rest = button == stopButton_ ? restText_ : button->text();
+    return {rest, stopText(button), kStopPendingText};
+}
+
+// A button that is too narrow for one of its texts grows about its centre, staying on its page;
+// the controls around it stay where they are.
+void TForm1::fitButtonsToTexts() {
+    for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48}) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int margins = button->width() - contents.width();
+        const QFontMetrics metrics(button->font());
+        int wanted = button->width();
+        for (const QString &text : buttonTexts(button))
+            wanted = std::max(wanted, metrics.horizontalAdvance(text) + margins + 4);
+        if (wanted == button->width()) continue;
+        QRect geometry = button->geometry();
+        const int parentWidth = button->parentWidget()->width();
+        wanted = std::min(wanted, parentWidth);
+        int left = geometry.center().x() - wanted / 2;
+        left = std::clamp(left, 0, std::max(0, parentWidth - wanted));
+        button->setGeometry(left, geometry.top(), wanted, geometry.height());
+    }
+}
+
+void TForm1::requestStop(bool byClick) {
+    if (!runner_->running() || !stopButton_) return;
+    // The second click of a double-click that started the exchange is no stop.
+    if (byClick && startedAt_.isValid() &&
+        startedAt_.elapsed() < QApplication::doubleClickInterval())
+        return;
+    // A print job's first stop lets the line being printed finish; a second one stops at once.
+    if (stopButton_ == Button48 && !stopPending_)
+        runner_->requestStopAfterLine();
+    else
+        runner_->requestStop();
+    stopPending_ = true;
+    stopButton_->setText(kStopPendingText);
+}
+
 
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    fitButtonsToTexts(); // the pages have their final size and the buttons their font now
     if (QScreen *s = screen()) move(s->availableGeometry().center() - rect().center());
     FormShow();
 }
@@ -164,26 +220,35 @@ tarvel::ExchangeContext TForm1::exchangeContext() {
 }
 
 // One exchange at a time: the buttons that start one are disabled while it runs, except the one
-// that stops it; the idle drain rests, since the exchange reads the port itself.
-bool TForm1::startExchange(QPushButton *stopButton, const QString &stopText,
-                           std::function<void()> work, std::function<void()> done) {
+// that started it, which stops it and keeps the keyboard focus (a disabled focused button would
+// throw the focus into a text box, where typing would change what the operator did not mean to);
+// the idle drain rests, since the exchange reads the port itself.
+bool TForm1::startExchange(QPushButton *starter, std::function<void()> work,
+                           std::function<void()> done) {
     if (runner_->running()) return false;
     idleDrain_->stop();
+    restText_ = starter->text();
+    starter->setText(stopText(starter));
+    starter->setFocus(Qt::OtherFocusReason);
     for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48})
-        button->setEnabled(button == stopButton);
-    if (stopButton) {
-        restText_ = stopButton->text();
-        stopButton->setText(stopText);
-    }
-    stopButton_ = stopButton;
+        button->setEnabled(button == starter);
+    stopButton_ = starter;
+    stopPending_ = false;
+    startedAt_.start();
     runner_->start(std::move(work), [this, done = std::move(done)] {
         for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48})
             button->setEnabled(true);
-        if (stopButton_) stopButton_->setText(restText_);
+        QPushButton *starter = stopButton_;
+        starter->setText(restText_);
         stopButton_ = nullptr;
         progress_->hide();
         journal_->exchangeEnded();
         done();
+        // The focus goes back to the button that started the exchange, unless the operator has
+        // since moved it elsewhere.
+        QWidget *focus = focusWidget();
+        if (!focus || focus == starter || !focus->isEnabled())
+            starter->setFocus(Qt::OtherFocusReason);
         if (CommPortDriver1.Connected()) idleDrain_->start();
     });
     return true;
@@ -193,6 +258,14 @@ void TForm1::showProgress(int step, int total) {
     progress_->setRange(0, total);
     progress_->setValue(step);
     progress_->setFormat(QStringLiteral("%1 из %2").arg(step).arg(total));
+    progress_->show();
+}
+
+// A phase of an exchange that is no numbered step: the bar stands full with the phase's name.
+void TForm1::showPhase(const QString &text) {
+    progress_->setRange(0, 1);
+    progress_->setValue(1);
+    progress_->setFormat(text);
     progress_->show();
 }
 
@@ -222,7 +295,10 @@ void TForm1::showShortCommand(const tarvel::ShortCommandResult &result) {
     Memo1->clear();
     Zapros(result.probeAnswer);
     // The operator's own stop is not a register fault: no "Нет данных от ФР" for it.
-    if (result.stopped) StatusPanel1->setText(QString::fromUtf8(tarvel::kExchangeStoppedText));
+    if (result.stopped) {
+        StatusPanel1->setText(kExchangeStopped);
+        return;
+    }
     if (!result.ran) return;
     Otwet(result.replyHex);
     Oshibka();
@@ -233,7 +309,10 @@ void TForm1::showShortCommand(const tarvel::ShortCommandResult &result) {
 }
 
 void TForm1::Button4Click() {
-    if (runner_->running()) return;
+    if (runner_->running()) {
+        if (stopButton_ == Button4) requestStop(true);
+        return;
+    }
     StatusPanel1->clear();
     if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
     const QString portText = ComboBox1->currentText();
@@ -249,11 +328,15 @@ void TForm1::Button4Click() {
     StatusPanel0->setText(portText);
     StatusPanel1->setText(QStringLiteral("Нет связи"));
     auto result = std::make_shared<tarvel::ConnectResult>();
-    startExchange(nullptr, {}, [this, request, result, context = exchangeContext()] {
+    startExchange(Button4, [this, request, result, context = exchangeContext()] {
         *result = tarvel::runConnect(journal_->port(), request, context);
     }, [this, result, portText] {
         showOpenFailure(result->opened, result->openFailure, portText);
         Zapros(result->probeAnswer);
+        if (result->stopped && !result->status) {
+            StatusPanel1->setText(kExchangeStopped);
+            return;
+        }
         StatusPanel1->setText(QString::fromStdString(result->panel1));
         if (result->status) showShortCommand(*result->status);
     });
@@ -261,7 +344,7 @@ void TForm1::Button4Click() {
 
 void TForm1::Button12Click() {
     if (runner_->running()) {
-        if (stopButton_ == Button12) runner_->requestStop();
+        if (stopButton_ == Button12) requestStop(true);
         return;
     }
     StatusPanel1->setText(QStringLiteral("Нет связи.СОМ порт отключен."));
@@ -278,6 +361,8 @@ void TForm1::Button12Click() {
     tarvel::ExchangeContext context = exchangeContext();
     // The boxes follow the search, as the operator watches it go from port to port.
     context.onProgress = journal_->headings([this](const tarvel::ExchangeProgress &progress) {
+        if (progress.kind == tarvel::ExchangeProgress::Kind::SearchStatus)
+            runner_->post([this] { showPhase(QStringLiteral("Состояние ФР")); });
         if (progress.kind != tarvel::ExchangeProgress::Kind::SearchStep) return;
         runner_->post([this, progress] {
             ComboBox1->setCurrentIndex(progress.portIndex);
@@ -286,8 +371,7 @@ void TForm1::Button12Click() {
         });
     });
     auto result = std::make_shared<tarvel::PortSearchResult>();
-    startExchange(Button12, QStringLiteral("Остановить поиск"),
-                  [this, password, result, context] {
+    startExchange(Button12, [this, password, result, context] {
         *result = tarvel::runPortSearch(journal_->port(), password, context);
     }, [this, result, portBefore, speedBefore] {
         ComboBox1->setEnabled(true);
@@ -321,7 +405,8 @@ void TForm1::runShortCommand(std::uint8_t command) {
     const std::uint8_t password = passwordByte();
     Memo1->clear();
     auto result = std::make_shared<tarvel::ShortCommandResult>();
-    startExchange(nullptr, {}, [this, command, password, result, context = exchangeContext()] {
+    QPushButton *starter = command == tarvel::kStatusCommand ? Button15 : Button2;
+    startExchange(starter, [this, command, password, result, context = exchangeContext()] {
         *result = command == tarvel::kStatusCommand
                       ? tarvel::runStatusQuery(journal_->port(), password, context)
                       : tarvel::runModeQuery(journal_->port(), password, context);
@@ -330,9 +415,21 @@ void TForm1::runShortCommand(std::uint8_t command) {
 
 void TForm1::Zapros_sostoyanie() { runShortCommand(tarvel::kStatusCommand); }
 
-void TForm1::Button15Click() { Zapros_sostoyanie(); }
+void TForm1::Button15Click() {
+    if (runner_->running()) {
+        if (stopButton_ == Button15) requestStop(true);
+        return;
+    }
+    Zapros_sostoyanie();
+}
 
-void TForm1::Button2Click() { runShortCommand(tarvel::kModeCommand); }
+void TForm1::Button2Click() {
+    if (runner_->running()) {
+        if (stopButton_ == Button2) requestStop(true);
+        return;
+    }
+    runShortCommand(tarvel::kModeCommand);
+}
 
 // The print job over marked lines; each line's answer goes to panel 1 as it comes.
 void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
@@ -361,12 +458,22 @@ void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
             Oshibka();
         });
     };
-    startExchange(Button48, QStringLiteral("Остановить печать"),
-                  [this, lines = std::move(lines), password, onLine, context = exchangeContext()] {
-        tarvel::runPrintJob(journal_->port(), lines, password, context, onLine);
-    }, [this] {
+    auto result = std::make_shared<tarvel::PrintJobResult>();
+    startExchange(Button48, [this, lines = std::move(lines), password, onLine, result,
+                             context = exchangeContext()] {
+        *result = tarvel::runPrintJob(journal_->port(), lines, password, context, onLine);
+    }, [this, result, total] {
         Memo2->setReadOnly(false);
         N2->setEnabled(true);
+        if (!result->stopped) return;
+        // A stopped job must not look finished: panel 1 says how far it got.
+        // Printed: the register answered the line's frame.
+        const auto printed =
+            std::count_if(result->lines.begin(), result->lines.end(),
+                          [](const tarvel::PrintedLine &line) { return !line.replyHex.empty(); });
+        StatusPanel1->setText(QStringLiteral("Печать остановлена. Напечатано строк: %1 из %2.")
+                                  .arg(printed)
+                                  .arg(total));
     });
 }
 
@@ -390,7 +497,7 @@ QStringList TForm1::memo2DisplayLines() { return displayLines(*Memo2); }
 
 void TForm1::Button48Click() {
     if (runner_->running()) {
-        if (stopButton_ == Button48) runner_->requestStopAfterLine();
+        if (stopButton_ == Button48) requestStop(true);
         return;
     }
     const QStringList lines = memo2DisplayLines();
@@ -446,8 +553,7 @@ void TForm1::N3Click() {
         errorMessage(QString::fromStdString(result.error));
         return;
     }
-    dialogs_->message(this, QStringLiteral("Сообщение"), QStringLiteral("Файл  сохранен."),
-                      OperatorDialogs::Icon::None);
+    confirmFileSaved(*dialogs_, this);
 }
 
 bool TForm1::exchangeRunning() const { return runner_->running(); }

@@ -9,6 +9,7 @@
 #include "printing/line_markup.h"
 #include "printing/print_text.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <functional>
@@ -65,6 +66,12 @@ public:
     // The line timings of the port and the exchanges; tests shorten them.
     void setLineTimings(const tarvel::LineTimings &timings);
     bool exchangeRunning() const;
+    // The stop an operator asks for with the running exchange's button or Esc: the first asks
+    // (a print job ends after its line), the next stops at once. `byClick`: a click on the
+    // button, which is ignored within a double-click's time of the start.
+    void requestStop(bool byClick);
+    // Every text `button` can show, at rest and while an exchange runs; each fits the button.
+    QStringList buttonTexts(const QPushButton *button) const;
 
     // Connect and port search.
     void Button4Click();
@@ -120,9 +127,12 @@ private:
     void showOpenFailure(bool opened, const tarvel::PortOpenFailure &failure,
                          const QString &portText);
     tarvel::ExchangeContext exchangeContext();
-    bool startExchange(QPushButton *stopButton, const QString &stopText,
-                       std::function<void()> work, std::function<void()> done);
+    bool startExchange(QPushButton *starter, std::function<void()> work,
+                       std::function<void()> done);
+    QString stopText(const QPushButton *button) const;
+    void fitButtonsToTexts();
     void showProgress(int step, int total);
+    void showPhase(const QString &text);
     void showShortCommand(const tarvel::ShortCommandResult &result);
     void printLines(std::vector<tarvel::MarkedLine> lines);
     // The message box that refuses a print job, naming the character that cannot be printed.
@@ -135,7 +145,10 @@ private:
     ExchangeJournal *journal_;
     ExchangeRunner *runner_;
     tarvel::LineTimings timings_;
-    QPushButton *stopButton_ = nullptr; // the button that stops the running exchange
-    QString restText_;                  // its text at rest
+    // The button that started the running exchange; it stops it, and keeps the focus.
+    QPushButton *stopButton_ = nullptr;
+    QString restText_;         // its text at rest
+    bool stopPending_ = false; // the operator asked for a stop once
+    QElapsedTimer startedAt_;  // when the running exchange started
     bool shown_ = false;
 };

@@ -17,6 +17,7 @@ struct ExchangeProgress {
     enum class Kind {
         Connect,    // the connect's probe of `port` at `speed`
         SearchStep, // step `step` of `total` of the port search: `port` at `speed`
+        SearchStatus, // the port search's closing status query, a phase of its own
         Status,     // the status query
         Mode,       // the mode query
         PrintLine,  // line `step` of `total` of a print job

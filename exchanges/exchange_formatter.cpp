@@ -20,13 +20,24 @@ constexpr std::size_t kStrayPerLine = 16;
 // A reply the register never ends is cut here so a babbling line cannot grow one log line
 // without bound; the reply reader itself stops after 100 reads.
 constexpr std::size_t kLongestReply = 512;
-constexpr const char *kOut = "→";
-constexpr const char *kIn = "←";
-constexpr const char *kNone = " ";
+// Letters say the direction: an arrow alone is a thin glyph in many fixed fonts.
+constexpr const char *kOut = "ПК→ФР";
+constexpr const char *kIn = "ФР→ПК";
+constexpr const char *kNone = "     ";
+// A frame of more bytes than this is written meaning first, its bytes below it this many to a
+// line under the hex column, so no log line runs far past a window's width.
+constexpr std::size_t kHexPerLine = 16;
 
 std::string padded(std::string hex) {
     if (hex.size() < kHexWidth) hex.append(kHexWidth - hex.size(), ' ');
     return hex;
+}
+
+// The characters of a UTF-8 text: every byte but the continuation bytes.
+std::size_t characters(const std::string &text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string timesSuffix(std::size_t count) {
@@ -49,10 +60,24 @@ void ExchangeFormatter::emitLine(LogClock::time_point at, const char *direction,
                                  const std::string &hex, const std::string &meaning,
                                  const std::string &revealedHex) {
     const std::string head = timeText(at) + "  " + direction + "  ";
-    LogLine line;
-    line.text = head + padded(hex) + "  " + meaning;
-    if (!revealedHex.empty()) line.revealed = head + padded(revealedHex) + "  " + meaning;
-    emit_(std::move(line));
+    if (hex.size() < kHexPerLine * 3) {
+        LogLine line;
+        line.text = head + padded(hex) + "  " + meaning;
+        if (!revealedHex.empty()) line.revealed = head + padded(revealedHex) + "  " + meaning;
+        emit_(std::move(line));
+        return;
+    }
+    emit_(LogLine{head + meaning, {}});
+    // Continuation lines start under the hex column; "XX " per byte in both forms, so the
+    // masked and the shown hex break at the same places.
+    const std::string indent(characters(head), ' ');
+    constexpr std::size_t chunk = kHexPerLine * 3;
+    for (std::size_t from = 0; from < hex.size(); from += chunk) {
+        LogLine line;
+        line.text = indent + hex.substr(from, chunk - 1);
+        if (!revealedHex.empty()) line.revealed = indent + revealedHex.substr(from, chunk - 1);
+        emit_(std::move(line));
+    }
 }
 
 void ExchangeFormatter::add(const PortEvent &event) {

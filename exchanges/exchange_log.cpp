@@ -62,6 +62,11 @@ void ExchangeLog::record(const PortEvent &event) {
 
 void ExchangeLog::beginExchange(const std::string &heading) {
     if (!recording()) return;
+    betweenExchanges_.store(false, std::memory_order_relaxed);
+    writeHeading(heading);
+}
+
+void ExchangeLog::writeHeading(const std::string &heading) {
     PortEvent event;
     event.kind = PortEvent::Kind::Heading;
     event.at = now();
@@ -72,6 +77,10 @@ void ExchangeLog::beginExchange(const std::string &heading) {
 
 void ExchangeLog::recordDrain(std::size_t count) {
     if (count == 0 || !recording()) return;
+    // What the idle drain throws away belongs to no exchange: it gets a heading and a time
+    // column of its own, once for each spell between two exchanges.
+    if (!betweenExchanges_.exchange(true, std::memory_order_relaxed))
+        writeHeading("Между обменами");
     PortEvent event;
     event.kind = PortEvent::Kind::Drained;
     event.at = now();
@@ -102,6 +111,7 @@ std::string exchangeHeading(const ExchangeProgress &progress) {
     case Kind::SearchStep:
         return "Поиск ФР: шаг " + std::to_string(progress.step) + " из " +
                std::to_string(progress.total) + ", " + progress.port + ", " + progress.speed;
+    case Kind::SearchStatus:
     case Kind::Status:
         return "Состояние ФР";
     case Kind::Mode:

@@ -79,9 +79,19 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
         port.setBaudRateValue(speedValue(speed));
         result.lastOpened = port.Connect();
         result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
-        context.report({.kind = ExchangeProgress::Kind::Status});
+        context.report({.kind = ExchangeProgress::Kind::SearchStatus});
         result.status = statusQuery(guarded, password);
-        result.stopped = guarded.stopped();
+        if (guarded.stopped()) {
+            // Stopped during its closing query, the search is stopped like any other: the port
+            // it opened is closed again and nothing of the query is kept.
+            port.Disconnect();
+            result.stopped = true;
+            result.found = false;
+            result.status.reset();
+            result.panel0.clear();
+            result.panel1 = "Поиск остановлен.";
+            return result;
+        }
     }
     // The status query probes again, and its answer is the last word.
     const std::string &lastProbe = result.status ? result.status->probeAnswer : result.probeAnswer;

@@ -53,13 +53,13 @@ TEST_F(CliTest, TraceRecordsTheStatusQueryMaskedAndASecondRunAppends) {
     EXPECT_NE(lines[0].find("журнал обмена, начат "), std::string::npos) << lines[0];
     // --quiet keeps standard error free of progress, not the log of its headings.
     EXPECT_EQ(countHeadings(lines, "  Состояние ФР"), 1) << once;
-    EXPECT_TRUE(hasLine(lines, "→  05")) << once; // the probe
-    EXPECT_TRUE(hasLine(lines, "←  06")) << once; // the register ready
-    EXPECT_TRUE(hasLine(lines, "→  02 00 ** 3F 03 **  команда 3F: запрос состояния")) << once;
-    EXPECT_TRUE(hasLine(lines, "←  02")) << once; // its reply frame
+    EXPECT_TRUE(hasLine(lines, "ПК→ФР  05")) << once; // the probe
+    EXPECT_TRUE(hasLine(lines, "ФР→ПК  06")) << once; // the register ready
+    EXPECT_TRUE(hasLine(lines, "ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния")) << once;
+    EXPECT_TRUE(hasLine(lines, "ФР→ПК  02")) << once; // its reply frame
     // The password byte (5A) is never written, nor the checksum that would give it away.
     for (const std::string &line : lines)
-        if (line.find("→  02") != std::string::npos) {
+        if (line.find("ПК→ФР  02") != std::string::npos) {
             EXPECT_EQ(line.find("5A"), std::string::npos) << line;
         }
 

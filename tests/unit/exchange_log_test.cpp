@@ -76,16 +76,16 @@ TEST(ExchangeLog, StatusQueryThroughTheRecordingPort) {
     EXPECT_EQ(result.replyHex, "02000003");
     const std::vector<std::string> expected = {
         "—— 12:00:00.000  Состояние ФР",
-        "     1 мс  →  05                 ENQ",
-        "     2 мс  ←  06                 ACK (ФР готов)",
-        "     3 мс  →  02 00 ** 3F 03 **  команда 3F: запрос состояния",
-        "     9 мс  ←  06                 ACK (кадр принят)",
-        "    10 мс  →  04                 EOT",
-        "    11 мс  ←  05                 ENQ (ФР начинает ответ)",
-        "    12 мс  →  06                 ACK",
-        "    13 мс  ←  02 00 00 03 55     ответ: 00-Ошибок нет",
-        "    18 мс  →  06                 ACK",
-        "    19 мс  ←  04                 EOT",
+        "     1 мс  ПК→ФР  05                 ENQ",
+        "     2 мс  ФР→ПК  06                 ACK (ФР готов)",
+        "     3 мс  ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния",
+        "     9 мс  ФР→ПК  06                 ACK (кадр принят)",
+        "    10 мс  ПК→ФР  04                 EOT",
+        "    11 мс  ФР→ПК  05                 ENQ (ФР начинает ответ)",
+        "    12 мс  ПК→ФР  06                 ACK",
+        "    13 мс  ФР→ПК  02 00 00 03 55     ответ: 00-Ошибок нет",
+        "    18 мс  ПК→ФР  06                 ACK",
+        "    19 мс  ФР→ПК  04                 EOT",
     };
     EXPECT_EQ(sink.lines, expected);
 }
@@ -111,17 +111,17 @@ TEST(ExchangeLog, FruitlessSearchStepsAreHeadedAndClosePorts) {
     EXPECT_EQ(sink.lines[0], "—— 12:00:00.000  Поиск ФР: шаг 1 из 63, COM1, 2400");
     EXPECT_EQ(
         sink.lines[1],
-        "     1 мс                        порт не открыт: COM1, 2400 (нет такого порта: COM1)");
+        "     1 мс                            порт не открыт: COM1, 2400 (нет такого порта: COM1)");
     // COM2 opens and stays silent: its probe, a time-out, and the close.
     const std::vector<std::string> com2(sink.lines.begin() + 14, sink.lines.begin() + 19);
     EXPECT_EQ(com2, (std::vector<std::string>{
                         "—— 12:00:00.000  Поиск ФР: шаг 8 из 63, COM2, 2400",
-                        "     1 мс                        порт открыт: COM2, 2400",
-                        "     2 мс  →  05                 ENQ",
-                        "     3 мс  ←                     нет ответа за 20 мс",
-                        "     4 мс                        порт закрыт",
+                        "     1 мс                            порт открыт: COM2, 2400",
+                        "     2 мс  ПК→ФР  05                 ENQ",
+                        "     3 мс  ФР→ПК                     нет ответа за 20 мс",
+                        "     4 мс                            порт закрыт",
                     }));
-    EXPECT_EQ(sink.lines.back(), "     1 мс                        порт не открыт: COM9, 115200 "
+    EXPECT_EQ(sink.lines.back(), "     1 мс                            порт не открыт: COM9, 115200 "
                                  "(нет такого порта: COM9)");
 }
 
@@ -142,9 +142,32 @@ TEST(ExchangeLog, RecordsNothingWhileNobodyListens) {
     log.detach(sink);
     EXPECT_FALSE(log.recording());
     port.SendByte(ENQ);
-    EXPECT_EQ(sink.lines,
-              (std::vector<std::string>{"     0 мс  ←                     сброшено 7 байт"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "—— 12:00:00.000  Между обменами",
+                              "     1 мс  ФР→ПК                     сброшено 7 байт"}));
     EXPECT_EQ(inner.sent, (std::vector<std::uint8_t>{ENQ, ENQ}));
+}
+
+// Bytes the idle drain throws away are no part of the exchange before them: each idle spell
+// gets its own heading and its own time column.
+TEST(ExchangeLog, TheIdleDrainHeadsEachSpellBetweenExchanges) {
+    ExchangeLog log(steppingClock());
+    CollectingSink sink;
+    log.attach(sink);
+    log.beginExchange("Состояние ФР");
+    log.recordDrain(2);
+    log.recordDrain(3); // the same spell: no second heading
+    log.beginExchange("Режим ФР");
+    log.recordDrain(4);
+    log.detach(sink);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "—— 12:00:00.000  Состояние ФР",
+                              "—— 12:00:00.000  Между обменами",
+                              "     1 мс  ФР→ПК                     сброшено 2 байт",
+                              "     2 мс  ФР→ПК                     сброшено 3 байт",
+                              "—— 12:00:00.000  Режим ФР",
+                              "—— 12:00:00.000  Между обменами",
+                              "     1 мс  ФР→ПК                     сброшено 4 байт"}));
 }
 
 TEST(ExchangeLog, DetachingWritesThePendingStep) {
@@ -160,7 +183,7 @@ TEST(ExchangeLog, DetachingWritesThePendingStep) {
     EXPECT_TRUE(sink.lines.empty()) << "a run of time-outs is one line, written when it ends";
     log.detach(sink);
     EXPECT_EQ(sink.lines, (std::vector<std::string>{
-                              "     0 мс  ←                     нет ответа за 200 мс ×2"}));
+                              "     0 мс  ФР→ПК                     нет ответа за 200 мс ×2"}));
 }
 
 TEST(LogLineStore, KeepsTheLastLinesAndSaysHowManyDropped) {
@@ -218,7 +241,7 @@ TEST(TraceFile, AppendsMaskedLinesAsTheyHappen) {
         EXPECT_EQ(readLines(path),
                   (std::vector<std::string>{
                       "earlier run",
-                      "     0 мс  →  02 00 ** 3F 03 **  команда 3F: запрос состояния"}));
+                      "     0 мс  ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния"}));
         log.detach(trace);
     } // closed first: Windows will not remove a file that is still open
     std::filesystem::remove(path);

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,37 +109,40 @@ TEST_F(ExchangeLogTest, AStatusQueryLeavesItsStepsAndTheCheckBoxShowsThePassword
     const QStringList lines = steps();
     const QStringList expectedStart = {
         "—— Состояние ФР",
-        "→  05                 ENQ (не отправлено)",
-        "←                     чтение невозможно: порт закрыт",
+        "ПК→ФР  05                 ENQ (не отправлено)",
+        "ФР→ПК                     чтение невозможно: порт закрыт",
         "—— Подключение: COM1, 115200",
-        "                      порт открыт: COM1, 115200",
-        "→  05                 ENQ",
-        "←  06                 ACK (ФР готов)",
+        "                          порт открыт: COM1, 115200",
+        "ПК→ФР  05                 ENQ",
+        "ФР→ПК  06                 ACK (ФР готов)",
         "—— Состояние ФР",
-        "→  05                 ENQ",
-        "←  06                 ACK (ФР готов)",
-        "→  02 00 ** 3F 03 **  команда 3F: запрос состояния",
-        "←  06                 ACK (кадр принят)",
-        "→  04                 EOT",
-        "←  05                 ENQ (ФР начинает ответ)",
-        "→  06                 ACK",
+        "ПК→ФР  05                 ENQ",
+        "ФР→ПК  06                 ACK (ФР готов)",
+        "ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния",
+        "ФР→ПК  06                 ACK (кадр принят)",
+        "ПК→ФР  04                 EOT",
+        "ФР→ПК  05                 ENQ (ФР начинает ответ)",
+        "ПК→ФР  06                 ACK",
     };
-    ASSERT_EQ(lines.size(), expectedStart.size() + 3) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), expectedStart.size() + 5) << lines.join('\n').toStdString();
     EXPECT_EQ(str(lines.mid(0, expectedStart.size())), str(expectedStart));
-    EXPECT_TRUE(lines[15].startsWith("←  02 ")) << lines[15].toStdString();
-    EXPECT_TRUE(lines[15].endsWith("ответ: 00-Ошибок нет")) << lines[15].toStdString();
-    EXPECT_EQ(lines[16], "→  06                 ACK");
-    EXPECT_EQ(lines[17], "←  04                 EOT");
+    // The reply frame is longer than a line: its meaning first, its bytes below.
+    EXPECT_EQ(lines[15], "ФР→ПК  ответ: 00-Ошибок нет");
+    EXPECT_TRUE(lines[16].startsWith(QString(18, ' ') + "02 3F ")) << lines[16].toStdString();
+    EXPECT_TRUE(lines[17].startsWith(QString(18, ' '))) << lines[17].toStdString();
+    EXPECT_EQ(lines[18], "ПК→ФР  06                 ACK");
+    EXPECT_EQ(lines[19], "ФР→ПК  04                 EOT");
 
     log.showPasswordBox()->click();
-    EXPECT_TRUE(steps().contains("→  02 00 1E 3F 03 22  команда 3F: запрос состояния"));
+    EXPECT_TRUE(steps().contains("ПК→ФР  02 00 1E 3F 03 22  команда 3F: запрос состояния"));
     log.showPasswordBox()->click();
-    EXPECT_TRUE(steps().contains("→  02 00 ** 3F 03 **  команда 3F: запрос состояния"));
+    EXPECT_TRUE(steps().contains("ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния"));
 }
 
 TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
     TForm1 &w = connectTo({});
     openLog();
+    journal().clearAction()->trigger();
     w.Memo2->setPlainText(QStringLiteral("Итог\n!Жирно"));
     click(w.Button48);
     QStringList commands;
@@ -146,11 +151,16 @@ TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
     EXPECT_EQ(str(commands),
               str({
                   "—— Печать: строка 1 из 2",
-                  "→  02 00 ** 4C 88 E2 AE A3 03 **  команда 4C: строка «Итог»",
+                  "ПК→ФР  02 00 ** 4C 88 E2 AE A3 03 **  команда 4C: строка «Итог»",
                   "—— Печать: строка 2 из 2",
-                  "→  02 00 ** 87 00 01 00 01 00 00 01 01 00 00 00 09 86 09 A8 09 E0 09 "
-                  "AD 09 AE 03 **  команда 87: строка жирным «Жирно»",
+                  "ПК→ФР  команда 87: строка жирным «Жирно»",
               }));
+    // A frame too long for one line goes on under the hex column.
+    const QStringList lines = steps();
+    const qsizetype at = lines.indexOf("ПК→ФР  команда 87: строка жирным «Жирно»");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.value(at + 1).trimmed(), "02 00 ** 87 00 01 00 01 00 00 01 01 00 00 00 09");
+    EXPECT_EQ(lines.value(at + 2).trimmed(), "86 09 A8 09 E0 09 AD 09 AE 03 **");
 }
 
 TEST_F(ExchangeLogTest, ASilentRegisterLeavesItsTimeOutAndTheTraceFileMatchesTheView) {
@@ -166,9 +176,9 @@ TEST_F(ExchangeLogTest, ASilentRegisterLeavesItsTimeOutAndTheTraceFileMatchesThe
     click(w.Button4);
     EXPECT_EQ(str(steps()), str({
                                 "—— Подключение: COM1, 115200",
-                                "                      порт открыт: COM1, 115200",
-                                "→  05                 ENQ",
-                                "←                     нет ответа за 200 мс",
+                                "                          порт открыт: COM1, 115200",
+                                "ПК→ФР  05                 ENQ",
+                                "ФР→ПК                     нет ответа за 200 мс",
                             }));
     click(w.Button2); // the mode query: its probe unanswered, no frame
     log.showPasswordBox()->click();
@@ -190,7 +200,7 @@ TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
     log.showPasswordBox()->click();
     const QStringList shownView = viewLines();
     journal().saveAction()->trigger();
-    ASSERT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(maskedView, shownView);
 
     for (const auto &[path, password, view] :
@@ -213,16 +223,90 @@ TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
     EXPECT_EQ(steps().value(0), "—— Состояние ФР");
 }
 
-TEST_F(ExchangeLogTest, NothingIsRecordedWhileTheWindowIsClosed) {
-    TForm1 &w = connectTo({});
-    EXPECT_FALSE(journal().log().recording());
-    ExchangeLogWindow &log = openLog();
+// The log records from the start of the program, whether or not its window was ever opened.
+TEST_F(ExchangeLogTest, TheLogRecordsFromTheStartWithItsWindowClosed) {
+    TForm1 &w = open();
     EXPECT_TRUE(journal().log().recording());
+    w.ComboBox1->setEditText("COM5"); // nothing there: the connect fails
+    click(w.Button4);
+
+    // Saved without the window ever opened: the failed connect is in it.
+    const std::filesystem::path saved = root / "early.txt";
+    fileAnswers = {QString::fromStdString(saved.string())};
+    journal().saveAction()->trigger();
+    const QStringList file = read(saved);
+    ASSERT_GE(file.size(), 6) << str(file);
+    EXPECT_TRUE(file[4].startsWith("—— ")) << str(file);
+    EXPECT_TRUE(file.join('\n').contains("Подключение: COM5, 115200")) << str(file);
+    EXPECT_TRUE(file.join('\n').contains("порт не открыт: COM5")) << str(file);
+
+    // Opened afterwards, the window shows it; an exchange made while it is closed again is
+    // there the next time it opens.
+    ExchangeLogWindow &log = openLog();
+    EXPECT_TRUE(steps().contains("—— Подключение: COM5, 115200")) << str(steps());
     log.close();
-    EXPECT_FALSE(journal().log().recording());
+    w.PageControl1->setCurrentIndex(1);
     click(w.Button15);
-    journal().showAction()->trigger();
-    EXPECT_TRUE(viewLines().isEmpty());
+    openLog();
+    QStringList headings = steps().filter(QRegularExpression("^—— "));
+    EXPECT_EQ(headings.value(headings.size() - 1), "—— Состояние ФР") << str(steps());
+}
+
+// The log's save dialog is the sample file's: the same filters and options, a typed name gets
+// ".txt", and the same confirmation follows.
+TEST_F(ExchangeLogTest, TheLogIsSavedThroughTheSampleFilesDialog) {
+    TForm1 &w = open();
+    fileAnswers = {QString(), QString::fromStdString((root / "journal").string())};
+    w.N3->trigger(); // cancelled: only builds the sample file's dialog
+    journal().saveAction()->trigger();
+    auto *sample = w.findChild<QFileDialog *>("SaveDialog1");
+    auto *logDialog = w.findChild<QFileDialog *>("SaveLogDialog");
+    ASSERT_TRUE(sample && logDialog);
+    EXPECT_EQ(logDialog->nameFilters(), sample->nameFilters());
+    EXPECT_EQ(logDialog->options(), sample->options());
+    EXPECT_EQ(logDialog->fileMode(), sample->fileMode());
+    EXPECT_TRUE(std::filesystem::exists(root / "journal.txt"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Файл  сохранен."));
+}
+
+// The direction reads in letters, long frames stay within the window, and what the idle drain
+// throws away has a heading and a time of its own.
+TEST_F(ExchangeLogTest, TheLogReadsClearly) {
+    TForm1 &w = connectTo({"--flood-on-usr1", "3000"});
+    ExchangeLogWindow &log = openLog();
+    w.PageControl1->setCurrentIndex(1);
+    click(w.Button15);
+    QStringList lines = steps();
+    EXPECT_TRUE(lines.contains("ПК→ФР  05                 ENQ")) << str(lines);
+    EXPECT_TRUE(lines.contains("ФР→ПК  06                 ACK (ФР готов)")) << str(lines);
+
+    w.Memo2->setPlainText(QStringLiteral("!") + QString(40, QChar(u'Ж')));
+    click(w.Button48);
+    // No line of the log is longer than a window's width of a fixed font holds; wider still, the
+    // view wraps it.
+    for (const QString &line : viewLines())
+        EXPECT_LE(line.size(), 100) << line.toStdString();
+    EXPECT_NE(log.view()->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    journal().clearAction()->trigger();
+    const std::size_t before = register_->bytesSent().size();
+    register_->sendSignal(SIGUSR1);
+    ASSERT_TRUE(SimProcess::waitUntil(
+        [&] {
+            QTest::qWait(60);
+            return register_->bytesSent().size() >= before + 3000 &&
+                   viewLines().join('\n').contains("сброшено");
+        },
+        20000));
+    const QStringList raw = viewLines();
+    ASSERT_GE(raw.size(), 2) << str(raw);
+    EXPECT_TRUE(raw[0].startsWith("—— ") && raw[0].endsWith("  Между обменами")) << str(raw);
+    static const QRegularExpression drained(QStringLiteral("^ *(\\d+) мс  ФР→ПК +сброшено \\d+ байт$"));
+    const QRegularExpressionMatch match = drained.match(raw[1]);
+    ASSERT_TRUE(match.hasMatch()) << raw[1].toStdString();
+    EXPECT_LT(match.captured(1).toInt(), 1000) << "timed from its own heading";
 }
 
 // 200 000 bytes while the window idles: the drain throws them away in a few lines, and the

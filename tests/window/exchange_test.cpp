@@ -66,8 +66,11 @@ TEST_F(ExchangeTest, TheWindowKeepsTurningWhileTheRegisterIsWaitedFor) {
     const qint64 longest = longestEventLoopPause([&] {
         press(w.Button15);
         sawItRunning = w.exchangeRunning();
+        // The button that started it stops it; the others wait.
         for (QPushButton *button : startButtons())
-            EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+            EXPECT_EQ(button->isEnabled(), button == w.Button15)
+                << button->objectName().toStdString();
+        EXPECT_EQ(w.Button15->text(), QStringLiteral("Остановить"));
         ASSERT_TRUE(waitForExchange());
     });
     EXPECT_TRUE(sawItRunning);
@@ -93,6 +96,7 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
         EXPECT_TRUE(w.Button12->isEnabled());
         EXPECT_FALSE(w.Button4->isEnabled());
+        // Step 3 begins after two pauses: past a double-click's time, so a click is a stop.
         ASSERT_TRUE(runUntil([&] { return progress()->isVisible() && progress()->value() >= 3; }));
         // The register's own search pause, in real time, after each of the first two steps (the
         // other search tests shorten it).
@@ -137,7 +141,8 @@ TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
     EXPECT_EQ(w.Button48->text(), QStringLiteral("Остановить печать"));
     EXPECT_TRUE(w.Memo2->isReadOnly());
     EXPECT_FALSE(w.N2->isEnabled()) << "opening a file would replace the text being printed";
-    ASSERT_TRUE(runUntil([&] { return progress()->value() >= 2; }));
+    // Three lines of 150 ms each: past a double-click's time, so the click is a stop.
+    ASSERT_TRUE(runUntil([&] { return progress()->value() >= 3; }));
     const int lineWhenStopped = progress()->value();
     EXPECT_EQ(progress()->maximum(), 20);
     press(w.Button48);
@@ -157,7 +162,9 @@ TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
     EXPECT_FALSE(w.Memo2->isReadOnly());
     EXPECT_TRUE(w.N2->isEnabled());
     EXPECT_FALSE(progress()->isVisible());
-    EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+    // A stopped job does not look finished.
+    EXPECT_EQ(panel1(), QStringLiteral("Печать остановлена. Напечатано строк: %1 из 20.")
+                            .arg(printed));
 }
 
 TEST_F(ExchangeTest, ClosingTheWindowStopsTheExchangeAndStoresTheSettings) {

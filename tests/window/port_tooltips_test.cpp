@@ -7,6 +7,9 @@
 #include <QLineEdit>
 
 #include <fstream>
+#include <unistd.h>
+
+#include "support/sim_process.h"
 
 using tarvel::testing::WindowTest;
 namespace fs = std::filesystem;
@@ -91,6 +94,49 @@ TEST_F(PortToolTipsTest, OpeningTheListKeepsADevicePathTheOperatorTyped) {
     toolTipsOnOpening(w.ComboBox1);
     EXPECT_EQ(w.ComboBox1->currentText(), "/dev/ttyUSB7");
     EXPECT_EQ(w.StatusPanel0->text(), "/dev/ttyUSB7");
+}
+
+// A port folder's entries read as what they lead to: the device named, and when a connect would
+// refuse it, why, in the connect's words.
+TEST_F(PortToolTipsTest, EachEntryNamesTheDeviceItLeadsToAndWhyItCannotBeUsed) {
+    setenv("TARVEL_PORT_DIR", portDir.c_str(), 1);
+    std::ofstream(root / "receipt.txt") << "keep";
+    fs::create_symlink("/dev/null", portDir / "COM1");
+    fs::create_symlink(root / "receipt.txt", portDir / "COM2");
+    register_ = std::make_unique<tarvel::testing::SimProcess>(
+        std::vector<std::string>{"--name", "COM3"}, portDir.string());
+    fs::create_symlink(root / "gone", portDir / "COM4");
+    TForm1 &w = open();
+    const QStringList tips = toolTipsOnOpening(w.ComboBox1);
+    ASSERT_EQ(tips.size(), 9);
+    EXPECT_EQ(tips[0], QStringLiteral("/dev/null — не последовательный порт"));
+    EXPECT_EQ(tips[1], QString::fromStdString(fs::canonical(root / "receipt.txt").string()) +
+                           QStringLiteral(" — не последовательный порт"));
+    const QString pty = QString::fromStdString(fs::canonical(portDir / "COM3").string());
+    EXPECT_TRUE(pty.startsWith("/dev/")) << pty.toStdString();
+    EXPECT_EQ(tips[2], pty + QStringLiteral(" — последовательный порт"));
+    EXPECT_EQ(tips[3], QStringLiteral("нет устройства"));
+    EXPECT_EQ(tips[4], QStringLiteral("нет устройства"));
+    // The connect refuses the first two with the same words.
+    w.ComboBox1->setEditText("COM1");
+    click(w.Button4);
+    EXPECT_TRUE(w.StatusPanel1->toolTip().contains(QStringLiteral("не последовательный порт")))
+        << w.StatusPanel1->toolTip().toStdString();
+}
+
+// A device the operator may not open names the group that may: only testable without root.
+TEST_F(PortToolTipsTest, ADeviceWithoutAccessNamesItsGroup) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may open every device";
+    setenv("TARVEL_PORT_DIR", portDir.c_str(), 1);
+    register_ = std::make_unique<tarvel::testing::SimProcess>(
+        std::vector<std::string>{"--name", "COM1"}, portDir.string());
+    const fs::path device = fs::canonical(portDir / "COM1");
+    fs::permissions(device, fs::perms::none);
+    TForm1 &w = open();
+    const QString tip = toolTipsOnOpening(w.ComboBox1).value(0);
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(device.string()) +
+                               QStringLiteral(" — нет доступа: группа ")))
+        << tip.toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/shown_text.h"
 #include "version.h"
 
 namespace {
@@ -72,13 +73,20 @@ int main(int argc, char *argv[]) {
                                    QStringLiteral("Append the exchange log to FILE."),
                                    QStringLiteral("FILE"));
     parser.addOption(trace);
-    parser.parse(QApplication::arguments());
+    // The trace file is opened only for a command line that holds: a refused one creates
+    // nothing.
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "tarvel-print: %s\n%s",
+                     tarvel::platform::escapeControls(parser.errorText().toStdString()).c_str(),
+                     kUsage);
+        return 2;
+    }
 
     TForm1 window;
     if (parser.isSet(trace)) {
         QString error;
         if (!window.exchangeJournal().startTrace(parser.value(trace), error)) {
-            std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toLocal8Bit().constData());
+            std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toStdString().c_str());
             return 2;
         }
     }

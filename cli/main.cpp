@@ -23,6 +23,7 @@
 #include "link/hex_text.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
+#include "platform/shown_text.h"
 #include "version.h"
 
 using namespace tarvel;
@@ -30,8 +31,14 @@ using namespace tarvel::cli;
 
 namespace {
 
+// What reaches the terminal from outside (port names, file names, the register's words) shows
+// its control characters escaped: a name cannot move the cursor or forge a line.
+std::string shown(const std::string &text) {
+    return platform::escapeControls(text);
+}
+
 int usageError(const std::string &message) {
-    std::cerr << "tarvel-cli: " << message << "\nПодробнее: tarvel-cli --help\n";
+    std::cerr << "tarvel-cli: " << shown(message) << "\nПодробнее: tarvel-cli --help\n";
     return kExitUsage;
 }
 
@@ -86,11 +93,12 @@ private:
 };
 
 void printReport(const CommandReport &report, bool json) {
-    for (const std::string &message : report.messages) std::cerr << "tarvel-cli: " << message << '\n';
+    for (const std::string &message : report.messages)
+        std::cerr << "tarvel-cli: " << shown(message) << '\n';
     if (json) {
         std::cout << report.json.dump() << '\n';
     } else {
-        for (const std::string &line : report.lines) std::cout << line << '\n';
+        for (const std::string &line : report.lines) std::cout << shown(line) << '\n';
     }
     std::cout.flush();
 }
@@ -114,7 +122,32 @@ int main(int argc, char **argv) {
         return kExitOk;
     }
 
-    // Appended as the exchange goes, password masked, as the window's "--trace FILE".
+    const StoredSettings stored = loadStoredSettings();
+    if (!stored.problem.empty())
+        std::cerr << "tarvel-cli: " << shown(stored.problem) << "; беру значения по умолчанию\n";
+    PortNameContext names = portNameContextFromEnvironment();
+    names.mapping = stored.portMapping;
+
+    LinkSetup setup;
+    std::vector<std::string> lines;
+    if (options.command != Command::Ports) {
+        try {
+            setup = linkSetup(options, stored);
+        } catch (const UsageError &error) {
+            return usageError(error.message);
+        }
+        if (options.command == Command::Print) {
+            ReceiptInput input = readReceipt(options.file, options.encoding);
+            if (!input.error.empty()) {
+                std::cerr << "tarvel-cli: " << shown(input.error) << '\n';
+                return kExitNoInput;
+            }
+            lines = std::move(input.lines);
+        }
+    }
+
+    // Appended as the exchange goes, password masked, as the window's "--trace FILE"; opened
+    // only once the command line holds, so a refused command creates no file.
     std::unique_ptr<TraceFile> traceFile;
     if (options.trace) {
         traceFile = std::make_unique<TraceFile>(*options.trace);
@@ -122,15 +155,14 @@ int main(int argc, char **argv) {
             std::cerr << "tarvel-cli: --trace: файл журнала не открыт: " << traceFile->error() << '\n';
             return kExitUsage;
         }
-        traceFile->writeText("tarvel-cli " TARVEL_VERSION " — журнал обмена, начат " +
-                             localTimeText());
+        // The first failed write is told once; the exchange goes on without the trace.
+        traceFile->onWriteFailure([](const std::string &reason) {
+            std::cerr << "tarvel-cli: --trace: журнал обмена больше не пишется: " << reason
+                      << std::endl;
+        });
+        traceFile->writeText(traceHeader("tarvel-cli " TARVEL_VERSION, localTimeText()));
     }
 
-    const StoredSettings stored = loadStoredSettings();
-    if (!stored.problem.empty())
-        std::cerr << "tarvel-cli: " << stored.problem << "; беру значения по умолчанию\n";
-    PortNameContext names = portNameContextFromEnvironment();
-    names.mapping = stored.portMapping;
     TCommPortDriver driver;
     driver.setPortNameContext(names);
     // Every exchange goes through the recorder; while no trace file listens it only passes on.
@@ -144,23 +176,6 @@ int main(int argc, char **argv) {
         return report.exitStatus;
     }
 
-    LinkSetup setup;
-    try {
-        setup = linkSetup(options, stored);
-    } catch (const UsageError &error) {
-        return usageError(error.message);
-    }
-
-    std::vector<std::string> lines;
-    if (options.command == Command::Print) {
-        ReceiptInput input = readReceipt(options.file, options.encoding);
-        if (!input.error.empty()) {
-            std::cerr << "tarvel-cli: " << input.error << '\n';
-            return kExitNoInput;
-        }
-        lines = std::move(input.lines);
-    }
-
     StopSignal stop;
     std::atomic<bool> stopAfterLine{false};
     const bool printing = options.command == Command::Print;
@@ -171,7 +186,7 @@ int main(int argc, char **argv) {
     if (!options.quiet)
         showProgress = [](const ExchangeProgress &progress) {
             const std::string text = progressText(progress);
-            if (!text.empty()) std::cerr << text << std::endl;
+            if (!text.empty()) std::cerr << shown(text) << std::endl;
         };
     context.onProgress = withLogHeadings(log, std::move(showProgress));
 

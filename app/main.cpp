@@ -73,9 +73,9 @@ int main(int argc, char *argv[]) {
                                    QStringLiteral("Append the exchange log to FILE."),
                                    QStringLiteral("FILE"));
     parser.addOption(trace);
-    // The trace file is opened only for a command line that holds: a refused one creates
-    // nothing.
-    if (!parser.parse(QApplication::arguments())) {
+    // The trace file is opened only for a command line that holds: "--trace" without its file
+    // is refused before anything is created. Options the window does not know are left to Qt.
+    if (!parser.parse(QApplication::arguments()) && parser.unknownOptionNames().isEmpty()) {
         std::fprintf(stderr, "tarvel-print: %s\n%s",
                      tarvel::platform::escapeControls(parser.errorText().toStdString()).c_str(),
                      kUsage);

@@ -15,6 +15,7 @@
 #include "app/operator_dialogs.h"
 #include "app/tform1.h"
 #include "platform/file_io.h"
+#include "platform/shown_text.h"
 #include "version.h"
 
 
@@ -168,7 +169,8 @@ QString ExchangeJournal::header() const {
     const QString port =
         name.empty() ? QStringLiteral("Порт: не открывался")
                      : QStringLiteral("Порт: %1, устройство %2, скорость %3")
-                           .arg(QString::fromStdString(name), QString::fromStdString(device))
+                           .arg(QString::fromStdString(tarvel::platform::escapeControls(name)),
+                                QString::fromStdString(tarvel::platform::escapeControls(device)))
                            .arg(speed);
     const bool shown = window_ && window_->showPassword();
     return QStringLiteral("%1 — журнал обмена, сохранён %2\n%3\nПароль: %4\n\n")

@@ -138,9 +138,13 @@ int main(int argc, char **argv) {
         }
         if (options.command == Command::Print) {
             ReceiptInput input = readReceipt(options.file, options.encoding);
+            if (!input.encodingNote.empty() && !options.quiet)
+                std::cerr << "tarvel-cli: " << shown(input.encodingNote) << '\n';
+            // Nothing is sent, and the port is not even opened, for a receipt that cannot be
+            // printed as written.
             if (!input.error.empty()) {
                 std::cerr << "tarvel-cli: " << shown(input.error) << '\n';
-                return kExitNoInput;
+                return input.refused ? kExitDataError : kExitNoInput;
             }
             lines = std::move(input.lines);
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "exchanges/frame_description.h"
+#include "link/command_frame.h"
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
 #include "platform/shown_text.h"
@@ -120,6 +121,7 @@ void ExchangeFormatter::add(const PortEvent &event) {
     case Kind::Heading: {
         origin_ = event.at;
         lastSent_ = LastSent::Nothing;
+        lastCommand_ = 0;
         LogLine line;
         line.text = platform::escapeControls("—— " +
                                              (event.detail.empty() ? "" : event.detail + "  ") +
@@ -186,11 +188,13 @@ void ExchangeFormatter::flushSent() {
         // they are all hidden.
         meaning = "часть кадра, начало которого не записано";
         lastSent_ = LastSent::Frame;
+        lastCommand_ = 0;
         revealedHex = std::move(hex);
         hex = masked([](std::size_t) { return true; });
     } else if (sentFrameLength_ > 0 || sent_[0] == ctl::STX) {
         meaning = describeCommandFrame(sent_);
         lastSent_ = LastSent::Frame;
+        lastCommand_ = sent_.size() > 3 ? sent_[3] : 0;
         // The password byte, and the checksum that gives it away through the XOR: the last byte
         // of an announced frame, else the byte behind ETX.
         const std::size_t checksumAt = sentFrameLength_ > 0 ? sentFrameLength_ - 1
@@ -307,7 +311,8 @@ void ExchangeFormatter::flushReply(const std::string &note) {
     if (reply_ == Reply::InFrame) {
         meaning = note.empty() ? std::string("ответ оборван до ETX") : note;
     } else {
-        meaning = describeReply(unescaped_);
+        meaning = lastCommand_ == kModeCommand ? describeModeReply(unescaped_)
+                                               : describeReply(unescaped_);
         if (hasChecksum_)
             hex += " " + byteToHex(checksum_);
         else

@@ -2,6 +2,7 @@
 // per byte: a probe, a command frame, a handshake byte, a reply frame, a run of time-outs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ private:
     std::size_t sentFrameLength_ = 0; // the announced frame's length, 0 when none was
     bool sentFromStart_ = true;       // false: the bytes before these were not seen
     LastSent lastSent_ = LastSent::Nothing;
+    std::uint8_t lastCommand_ = 0; // of the last frame sent: a reply is read by what it answers
 
     PortEvent::Kind failureKind_ = PortEvent::Kind::ReadTimeout;
     std::size_t failures_ = 0;

@@ -74,13 +74,18 @@ void expectNothingRevealed(const CollectingSink &sink, const Bytes &frame) {
         for (const std::string &column : columns)
             allHidden = allHidden && column == "**";
         if (allHidden) continue;
-        if (columns.size() > 2) EXPECT_EQ(columns[2], "**") << "password shown";
-        if (columns.size() == frame.size()) EXPECT_EQ(columns.back(), "**") << "checksum shown";
+        if (columns.size() > 2) {
+            EXPECT_EQ(columns[2], "**") << "password shown";
+        }
+        if (columns.size() == frame.size()) {
+            EXPECT_EQ(columns.back(), "**") << "checksum shown";
+        }
         const std::vector<std::string> whole = maskedWhole(frame);
-        if (columns.size() > 2 && columns.size() < frame.size())
+        if (columns.size() > 2 && columns.size() < frame.size()) {
             EXPECT_EQ(columns,
                       std::vector<std::string>(whole.begin(),
                                                whole.begin() + static_cast<long>(columns.size())));
+        }
     }
 }
 
@@ -163,9 +168,10 @@ TEST_P(ExchangeLogMask, EveryCutKeepsThePasswordHidden) {
             rig.log.attach(rig.window);
             sendCut(rig, c, Cut::Flush, at);
             expectNothingRevealed(rig.window, frame);
-            if (c.announced)
+            if (c.announced) {
                 EXPECT_EQ(rig.window.sentColumns(),
                           std::vector<std::vector<std::string>>{maskedWhole(frame)});
+            }
             rig.log.detach(rig.window);
         }
     }

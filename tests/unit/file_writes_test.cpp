@@ -168,8 +168,9 @@ TEST_P(FileWritesAcl, SaveCarriesTheAclAndAttributesOverAndNeverWidensAccess) {
     char command[1024];
     std::snprintf(command, sizeof command, c.setUp, file.c_str());
     if (!run(command)) GTEST_SKIP() << "this file system takes no ACL or attribute: " << command;
-    if (c.defaultAclOnFolder)
+    if (c.defaultAclOnFolder) {
         ASSERT_TRUE(run("setfacl -d -m u:" + std::to_string(kColleague) + ":rwx " + folder));
+    }
     const struct stat before = statOf(file);
     const auto attributesBefore = attributes(file);
     const std::string colleagueBefore = asUser(kColleague, kColleague, {kSharedGroup}, [&] {

@@ -3,6 +3,8 @@
 
 #include "platform/shown_text.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -25,11 +27,21 @@ TraceFile::TraceFile(const std::filesystem::path &path) : path_(path) {
 }
 
 void TraceFile::writeText(const std::string &text) {
-    if (!file_.isOpen()) return;
-    const platform::FileError error = file_.append(platform::escapeControls(text) + '\n');
+    if (!isOpen()) return;
+    const std::string line = platform::escapeControls(text) + '\n';
+    platform::FileError error;
+    if (stream_) {
+        errno = 0;
+        if (std::fwrite(line.data(), 1, line.size(), stream_) != line.size() ||
+            std::fflush(stream_) != 0)
+            error = platform::FileError::system(errno ? errno : EIO);
+    } else {
+        error = file_.append(line);
+    }
     if (!error) return;
     // The first failure is the one worth telling: later ones would only repeat it.
     file_.close();
+    stream_ = nullptr;
     failed_ = true;
     if (onWriteFailure_)
         onWriteFailure_(named(path_) + ": " +

@@ -3,6 +3,7 @@
 // first write that fails is reported once and ends the trace; the exchange itself goes on.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,10 +19,12 @@ public:
     // it did not open. Only a regular file is taken, and another user's link in a shared sticky
     // folder is not followed.
     explicit TraceFile(const std::filesystem::path &path);
+    // Writes to a stream that stays the caller's (standard error for "--trace -").
+    explicit TraceFile(std::FILE *stream) : stream_(stream) {}
     TraceFile(const TraceFile &) = delete;
     TraceFile &operator=(const TraceFile &) = delete;
 
-    bool isOpen() const { return file_.isOpen(); }
+    bool isOpen() const { return file_.isOpen() || stream_ != nullptr; }
     // UTF-8: the file's name and the reason, for the operator.
     const std::string &error() const { return error_; }
     // Called once, on the thread that wrote, with the file's name and the reason (UTF-8), when a
@@ -38,6 +41,7 @@ public:
 private:
     std::filesystem::path path_;
     platform::AppendFile file_;
+    std::FILE *stream_ = nullptr;
     std::string error_;
     bool failed_ = false;
     std::function<void(const std::string &)> onWriteFailure_;

@@ -56,7 +56,7 @@ TEST_F(CliTest, ATraceOnAPipeOrADeviceIsRefusedAtOnce) {
     for (const auto &[path, why] : {std::pair<std::string, std::string>{fifo.string(), "это канал"},
                                     {"/dev/full", "это устройство"}}) {
         const CliResult r = run({"--speed", "9600", "--trace", path, "status"});
-        EXPECT_EQ(r.status, 64) << r.err;
+        EXPECT_EQ(r.status, 73) << r.err;
         EXPECT_NE(r.err.find(path + ": " + why), std::string::npos) << r.err;
         EXPECT_TRUE(sim->bytesReceived().empty()) << "nothing sent";
     }

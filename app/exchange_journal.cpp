@@ -11,12 +11,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 
 #include "app/exchange_log_window.h"
 #include "app/file_name_dialog.h"
 #include "app/operator_dialogs.h"
 #include "app/tform1.h"
+#include "platform/file_io.h"
+#include "platform/shown_text.h"
 #include "version.h"
 
 
@@ -109,15 +110,26 @@ void ExchangeJournal::heading(tarvel::ExchangeProgress::Kind kind, int step, int
 bool ExchangeJournal::startTrace(const QString &path, QString &error) {
     auto trace = std::make_unique<tarvel::TraceFile>(QFile::encodeName(path).toStdString());
     if (!trace->isOpen()) {
-        error = QString::fromLocal8Bit(trace->error().c_str());
+        error = QString::fromStdString(trace->error());
         return false;
     }
     if (trace_) log_.detach(*trace_);
-    trace->writeText(
-        (QStringLiteral("%1 — журнал обмена, начат %2").arg(toolName(), now())).toStdString());
+    // Told on the exchange's thread, with the log locked: the message waits for the window's.
+    trace->onWriteFailure([this](const std::string &reason) {
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromStdString(reason)] { traceFailed(text); },
+            Qt::QueuedConnection);
+    });
+    trace->writeText(tarvel::traceHeader(toolName().toStdString(), now().toStdString()));
     trace_ = std::move(trace);
     log_.attach(*trace_);
     return true;
+}
+
+void ExchangeJournal::traceFailed(const QString &reason) {
+    dialogs_.message(&form_, kApplicationTitle,
+                     QStringLiteral("Журнал обмена больше не пишется в файл: %1").arg(reason),
+                     OperatorDialogs::Icon::Error);
 }
 
 ExchangeLogWindow &ExchangeJournal::window() {
@@ -149,7 +161,8 @@ QString ExchangeJournal::header() const {
     const QString port =
         name.empty() ? QStringLiteral("Порт: не открывался")
                      : QStringLiteral("Порт: %1, устройство %2, скорость %3")
-                           .arg(QString::fromStdString(name), QString::fromStdString(device))
+                           .arg(QString::fromStdString(tarvel::platform::escapeControls(name)),
+                                QString::fromStdString(tarvel::platform::escapeControls(device)))
                            .arg(speed);
     const bool shown = window_ && window_->showPassword();
     return QStringLiteral("%1 — журнал обмена, сохранён %2\n%3\nПароль: %4\n\n")
@@ -180,13 +193,16 @@ void ExchangeJournal::saveLog() {
         !saveDialog_->selectedNameFilter().startsWith(QStringLiteral("Любой")))
         name += QStringLiteral(".txt");
     saveDialog_->selectFile(name);
-    // Written whole or not at all: a failed save leaves an earlier file as it was.
-    QSaveFile file(name);
-    const QByteArray bytes = savedText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Through the same save as the sample file: an earlier file is replaced whole or, where a
+    // replacement would lose its links, owner, group or ACL, written in place; another user's
+    // link in a shared folder is not followed, and only a regular file is written.
+    const std::string bytes = savedText().toUtf8().toStdString();
+    if (const tarvel::platform::FileError error =
+            tarvel::platform::replaceFile(QFile::encodeName(name).toStdString(), bytes)) {
         dialogs_.message(&form_, kApplicationTitle,
                          QStringLiteral("Журнал не сохранен: %1 — %2")
-                             .arg(QDir::toNativeSeparators(name), file.errorString()),
+                             .arg(QDir::toNativeSeparators(name),
+                                  QString::fromStdString(tarvel::platform::fileErrorReason(error))),
                          OperatorDialogs::Icon::Error);
         return;
     }

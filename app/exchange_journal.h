@@ -71,6 +71,8 @@ public:
 
 private:
     class JournalPort;
+    // The trace file's first failed write, told once; the exchanges go on without it.
+    void traceFailed(const QString &reason);
     QString header() const;
 
     QMainWindow &form_;

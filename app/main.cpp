@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/shown_text.h"
 #include "version.h"
 
 namespace {
@@ -80,13 +81,13 @@ int main(int argc, char *argv[]) {
     parser.addOption(trace);
     // Qt has taken its own options out of the arguments by now: whatever is left must be ours.
     if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "tarvel-print: %s\n%s", parser.errorText().toLocal8Bit().constData(),
+        std::fprintf(stderr, "tarvel-print: %s\n%s", tarvel::platform::escapeControls(parser.errorText().toStdString()).c_str(),
                      "Try 'tarvel-print --help'.\n");
         return kUsageError;
     }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "tarvel-print: unexpected argument '%s'\nTry 'tarvel-print --help'.\n",
-                     parser.positionalArguments().first().toLocal8Bit().constData());
+                     tarvel::platform::escapeControls(parser.positionalArguments().first().toStdString()).c_str());
         return kUsageError;
     }
     if (parser.isSet(trace) && parser.value(trace).isEmpty()) {
@@ -98,7 +99,7 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(trace)) {
         QString error;
         if (!window.exchangeJournal().startTrace(parser.value(trace), error)) {
-            std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toLocal8Bit().constData());
+            std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toStdString().c_str());
             return 2;
         }
     }

@@ -31,6 +31,7 @@
 #include "link/hex_text.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
+#include "platform/shown_text.h"
 #include "printing/utf8_text.h"
 #include "version.h"
 
@@ -38,6 +39,12 @@ using namespace tarvel;
 using namespace tarvel::cli;
 
 namespace {
+
+// What reaches the terminal from outside (port names, file names, the register's words) shows
+// its control characters escaped: a name cannot move the cursor or forge a line.
+std::string shown(const std::string &text) {
+    return platform::escapeControls(text);
+}
 
 // The run's monitoring form, when it asks for one: every result, refusals included, is then
 // written in that form.
@@ -53,11 +60,12 @@ struct Refusal {
 // Returns the exit status: the result's, or EX_IOERR when standard output failed.
 int writeResult(const RunResult &result, bool json) {
     if (monitoringForm) return writeMonitoringResult(result, *monitoringForm);
-    for (const std::string &message : result.messages) std::cerr << "tarvel-cli: " << message << '\n';
+    for (const std::string &message : result.messages)
+        std::cerr << "tarvel-cli: " << shown(message) << '\n';
     if (json) {
         std::cout << runResultJson(result) << '\n';
     } else {
-        for (const std::string &line : result.lines) std::cout << line << '\n';
+        for (const std::string &line : result.lines) std::cout << shown(line) << '\n';
     }
     const std::string failure = finishStandardOutput();
     if (failure.empty()) return result.exitStatus();
@@ -69,7 +77,7 @@ int refuse(std::optional<Command> command, const Refusal &refusal, bool json) {
     RunResult result;
     result.command = command;
     result.fail(refusal.cause, refusal.message);
-    std::cerr << "tarvel-cli: " << refusal.message << '\n';
+    std::cerr << "tarvel-cli: " << shown(refusal.message) << '\n';
     if (refusal.cause == Cause::Usage) std::cerr << "Подробнее: tarvel-cli --help\n";
     return writeResult(result, json);
 }
@@ -152,22 +160,6 @@ int run(const CliOptions &options) {
     const bool json = options.json;
     if (options.format != OutputFormat::Text) monitoringForm = &options;
 
-    // Appended as the exchange goes, password masked, as the window's "--trace FILE".
-    std::unique_ptr<TraceFile> traceFile;
-    if (options.trace) {
-        if (*options.trace == "-") {
-            traceFile = std::make_unique<TraceFile>(stderr);
-        } else {
-            traceFile = std::make_unique<TraceFile>(*options.trace);
-            if (!traceFile->isOpen())
-                return refuse(command, {Cause::TraceFile, "--trace: файл журнала не открыт: " +
-                                                              traceFile->error()},
-                              json);
-        }
-        traceFile->writeText("tarvel-cli " TARVEL_VERSION " — журнал обмена, начат " +
-                             localTimeText());
-    }
-
     // The register's timings; tests that only wait out a time-out shorten them.
     LineTimings timings;
     if (const char *text = std::getenv("TARVEL_LINE_TIMINGS"); text && *text) {
@@ -182,17 +174,9 @@ int run(const CliOptions &options) {
 
     const StoredSettings stored = loadStoredSettings();
     if (!stored.problem.empty())
-        std::cerr << "tarvel-cli: " << stored.problem << "; беру значения по умолчанию\n";
+        std::cerr << "tarvel-cli: " << shown(stored.problem) << "; беру значения по умолчанию\n";
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;
-    TCommPortDriver driver;
-    driver.setPortNameContext(names);
-    driver.setTimings(timings);
-    // Every exchange goes through the recorder; while no trace listens it only passes on.
-    ExchangeLog log;
-    RecordingPort port(driver, log, driver.timings());
-    const TraceAttachment trace(log, std::move(traceFile));
-
     LinkSetup setup;
     std::vector<std::string> lines;
     if (options.command != Command::Ports) {
@@ -206,7 +190,7 @@ int run(const CliOptions &options) {
             ReceiptInput input = readReceipt(options.file, options.encoding);
             deadline.setBlockedHandler({});
             if (!input.encodingNote.empty() && !options.quiet)
-                std::cerr << "tarvel-cli: " << input.encodingNote << '\n';
+                std::cerr << "tarvel-cli: " << shown(input.encodingNote) << '\n';
             // Nothing is sent, and the port is not even opened, for a receipt that cannot be
             // printed as written.
             if (!input.error.empty())
@@ -215,6 +199,35 @@ int run(const CliOptions &options) {
             lines = std::move(input.lines);
         }
     }
+
+    // Appended as the exchange goes, password masked, as the window's "--trace FILE"; opened
+    // only once the command line holds, so a refused command creates no file.
+    std::unique_ptr<TraceFile> traceFile;
+    if (options.trace) {
+        if (*options.trace == "-") {
+            traceFile = std::make_unique<TraceFile>(stderr);
+        } else {
+            traceFile = std::make_unique<TraceFile>(*options.trace);
+            if (!traceFile->isOpen())
+                return refuse(command, {Cause::TraceFile, "--trace: файл журнала не открыт: " +
+                                                              traceFile->error()},
+                              json);
+        }
+        // The first failed write is told once; the exchange goes on without the trace.
+        traceFile->onWriteFailure([](const std::string &reason) {
+            std::cerr << "tarvel-cli: --trace: журнал обмена больше не пишется: " << reason
+                      << std::endl;
+        });
+        traceFile->writeText(traceHeader("tarvel-cli " TARVEL_VERSION, localTimeText()));
+    }
+
+    TCommPortDriver driver;
+    driver.setPortNameContext(names);
+    driver.setTimings(timings);
+    // Every exchange goes through the recorder; while no trace listens it only passes on.
+    ExchangeLog log;
+    RecordingPort port(driver, log, driver.timings());
+    const TraceAttachment trace(log, std::move(traceFile));
 
     std::atomic<bool> stopAfterLine{false};
     const bool printing = options.command == Command::Print;
@@ -227,7 +240,7 @@ int run(const CliOptions &options) {
     if (!options.quiet && (options.progress || standardErrorIsTerminal()))
         showProgress = [](const ExchangeProgress &progress) {
             const std::string text = progressText(progress);
-            if (!text.empty()) std::cerr << text << std::endl;
+            if (!text.empty()) std::cerr << shown(text) << std::endl;
         };
     context.onProgress = withLogHeadings(log, std::move(showProgress));
 

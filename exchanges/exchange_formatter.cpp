@@ -8,6 +8,7 @@
 #include "link/command_frame.h"
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
+#include "platform/shown_text.h"
 
 namespace tarvel {
 
@@ -92,9 +93,7 @@ void ExchangeFormatter::add(const PortEvent &event) {
         flushReadFailures();
         flushReply();
         flushStray();
-        if (sent_.empty()) sentAt_ = event.at;
-        sent_.push_back(event.byte);
-        if (event.kind == Kind::SendFailed) ++sendFailures_;
+        addSent(event);
         return;
     case Kind::Received:
         flushSent();
@@ -112,16 +111,23 @@ void ExchangeFormatter::add(const PortEvent &event) {
     default:
         break;
     }
+    // Any other event ends what was being sent.
+    flushSent();
     flush();
     switch (event.kind) {
+    // Port names and the system's words come from outside: their control characters are shown
+    // escaped, so a name cannot forge a line of the log or act on a terminal showing it.
     case Kind::Opened:
         emitLine(event.at, kNone, {},
-                 "порт открыт: " + event.text + ", " + std::to_string(event.speed));
+                 "порт открыт: " + platform::escapeControls(event.text) + ", " +
+                     std::to_string(event.speed));
         break;
     case Kind::OpenFailed:
         emitLine(event.at, kNone, {},
-                 "порт не открыт: " + event.text + ", " + std::to_string(event.speed) +
-                     (event.detail.empty() ? "" : " (" + event.detail + ")"));
+                 "порт не открыт: " + platform::escapeControls(event.text) + ", " +
+                     std::to_string(event.speed) +
+                     (event.detail.empty() ? ""
+                                           : " (" + platform::escapeControls(event.detail) + ")"));
         break;
     case Kind::Closed:
         emitLine(event.at, kNone, {}, "порт закрыт");
@@ -142,7 +148,9 @@ void ExchangeFormatter::add(const PortEvent &event) {
         lastSent_ = LastSent::Nothing;
         lastCommand_ = 0;
         LogLine line;
-        line.text = "—— " + (event.detail.empty() ? "" : event.detail + "  ") + event.text;
+        line.text = platform::escapeControls("—— " +
+                                             (event.detail.empty() ? "" : event.detail + "  ") +
+                                             event.text);
         emit_(std::move(line));
         break;
     }
@@ -152,10 +160,38 @@ void ExchangeFormatter::add(const PortEvent &event) {
 }
 
 void ExchangeFormatter::flush() {
-    flushSent();
+    if (!frameInProgress()) flushSent();
     flushReadFailures();
     flushReply();
     flushStray();
+}
+
+bool ExchangeFormatter::frameInProgress() const {
+    return !sent_.empty() && sentFrameLength_ > 0 && sentNext_ < sentFrameLength_;
+}
+
+void ExchangeFormatter::forgetFrameInProgress() {
+    if (!frameInProgress()) return;
+    sent_.clear();
+    sendFailures_ = 0;
+}
+
+// Bytes belong together while each takes the next place in the exchange; a byte in another
+// place begins a new step, and one whose place is not the first begins a step whose start this
+// log never saw (it began listening half-way, or the start went to a flush).
+void ExchangeFormatter::addSent(const PortEvent &event) {
+    const bool continues = !sent_.empty() && event.position > 0 && event.position == sentNext_ &&
+                           event.frameLength == sentFrameLength_;
+    if (!continues) {
+        flushSent();
+        sentAt_ = event.at;
+        sentFromStart_ = event.position == 0;
+        sentFrameLength_ = event.frameLength;
+    }
+    sent_.push_back(event.byte);
+    sentNext_ = event.position + 1;
+    if (event.kind == PortEvent::Kind::SendFailed) ++sendFailures_;
+    if (sentFrameLength_ > 0 && sentNext_ >= sentFrameLength_) flushSent();
 }
 
 void ExchangeFormatter::flushSent() {
@@ -163,20 +199,35 @@ void ExchangeFormatter::flushSent() {
     std::string meaning;
     std::string hex = hexBytes(sent_);
     std::string revealedHex;
-    if (sent_[0] == ctl::STX) {
+    const auto masked = [&](auto hidden) {
+        std::string text;
+        for (std::size_t i = 0; i < sent_.size(); ++i) {
+            const std::uint8_t byte = sent_[i];
+            text += (text.empty() ? "" : " ") +
+                    (hidden(i) ? std::string("**") : hexBytes(std::span(&byte, 1)));
+        }
+        return text;
+    };
+    if (!sentFromStart_) {
+        // Where the password and the checksum lie in bytes without their start is not known:
+        // they are all hidden.
+        meaning = "часть кадра, начало которого не записано";
+        lastSent_ = LastSent::Frame;
+        lastCommand_ = 0;
+        revealedHex = std::move(hex);
+        hex = masked([](std::size_t) { return true; });
+    } else if (sentFrameLength_ > 0 || sent_[0] == ctl::STX) {
         meaning = describeCommandFrame(sent_);
         lastSent_ = LastSent::Frame;
         lastCommand_ = sent_.size() > 3 ? sent_[3] : 0;
-        // The password byte, and the checksum behind ETX that gives it away through the XOR.
-        std::vector<std::string> digits;
-        for (const std::uint8_t byte : sent_)
-            digits.push_back(hexBytes(std::span(&byte, 1)));
-        if (digits.size() > 2) digits[2] = "**";
-        if (sent_.size() >= 5 && sent_[sent_.size() - 2] == ctl::ETX) digits.back() = "**";
+        // The password byte, and the checksum that gives it away through the XOR: the last byte
+        // of an announced frame, else the byte behind ETX.
+        const std::size_t checksumAt = sentFrameLength_ > 0 ? sentFrameLength_ - 1
+                                       : sent_.size() >= 5 && sent_[sent_.size() - 2] == ctl::ETX
+                                           ? sent_.size() - 1
+                                           : sent_.size();
         revealedHex = std::move(hex);
-        hex.clear();
-        for (const std::string &d : digits)
-            hex += (hex.empty() ? "" : " ") + d;
+        hex = masked([&](std::size_t i) { return i == 2 || i == checksumAt; });
     } else if (sent_.size() == 1 && !controlByteName(sent_[0]).empty()) {
         meaning = controlByteName(sent_[0]);
         lastSent_ = sent_[0] == ctl::ENQ ? LastSent::Probe : LastSent::Other;
@@ -191,6 +242,8 @@ void ExchangeFormatter::flushSent() {
     emitLine(sentAt_, kOut, hex, meaning, revealedHex);
     sent_.clear();
     sendFailures_ = 0;
+    sentFrameLength_ = 0;
+    sentFromStart_ = true;
 }
 
 void ExchangeFormatter::readFailed(const PortEvent &event) {

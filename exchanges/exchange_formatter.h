@@ -16,16 +16,22 @@ class ExchangeFormatter {
 public:
     explicit ExchangeFormatter(std::function<void(LogLine)> emit);
 
-    // A step is written once the next event shows it is complete.
+    // A step is written once the next event shows it is complete; an announced frame as soon
+    // as its last byte is sent.
     void add(const PortEvent &event);
-    // Writes the step still pending, if any.
+    // Writes the step still pending, if any, except a frame still being sent: a frame is
+    // written whole, never split in two lines.
     void flush();
+    // Drops the part of a frame held back by flush(): nobody listens for its end.
+    void forgetFrameInProgress();
 
 private:
     enum class LastSent { Nothing, Probe, Frame, Other };
     enum class Reply { Idle, InFrame, AwaitChecksum };
 
+    void addSent(const PortEvent &event);
     void flushSent();
+    bool frameInProgress() const;
     void flushReadFailures();
     void flushReply(const std::string &note = {});
     void flushStray();
@@ -42,6 +48,9 @@ private:
     std::vector<std::uint8_t> sent_;
     LogClock::time_point sentAt_{};
     std::size_t sendFailures_ = 0;
+    std::size_t sentNext_ = 0;        // the place in the exchange the next sent byte takes
+    std::size_t sentFrameLength_ = 0; // the announced frame's length, 0 when none was
+    bool sentFromStart_ = true;       // false: the bytes before these were not seen
     LastSent lastSent_ = LastSent::Nothing;
     std::uint8_t lastCommand_ = 0; // of the last frame sent: a reply is read by what it answers
 

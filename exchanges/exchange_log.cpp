@@ -42,9 +42,11 @@ void ExchangeLog::attach(LogSink &sink) {
 
 void ExchangeLog::detach(LogSink &sink) {
     const std::lock_guard lock(mutex_);
-    // The sink still gets the step that was pending when it was attached.
+    // The sink still gets the step that was pending when it was attached, but not a frame
+    // still being sent: that goes whole to whoever listens at its end.
     formatter_.flush();
     sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), &sink), sinks_.end());
+    if (sinks_.empty()) formatter_.forgetFrameInProgress();
     recording_.store(!sinks_.empty(), std::memory_order_relaxed);
 }
 

@@ -32,6 +32,11 @@ struct PortEvent {
     std::size_t count = 0;
     int inputMs = 0;
     std::uint32_t speed = 0;
+    // For Sent and SendFailed: the byte's place among the bytes sent since the last read (or
+    // since a frame was announced), and the announced frame's length, 0 when none was. So the
+    // log knows where a frame begins whenever it starts listening.
+    std::size_t position = 0;
+    std::size_t frameLength = 0;
     std::string text;
     std::string detail;
 };

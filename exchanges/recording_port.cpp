@@ -29,6 +29,8 @@ void RecordingPort::setStopSignal(const StopSignal *stop) {
 }
 
 bool RecordingPort::Connect() {
+    sendPosition_ = 0;
+    frameLength_ = 0;
     const bool opened = inner_.Connect();
     if (log_.recording()) {
         PortEvent event;
@@ -53,19 +55,34 @@ void RecordingPort::Disconnect() {
     }
 }
 
+void RecordingPort::announceFrame(std::size_t length) {
+    sendPosition_ = 0;
+    frameLength_ = length;
+    inner_.announceFrame(length);
+}
+
 bool RecordingPort::SendByte(std::uint8_t byte) {
     const bool sent = inner_.SendByte(byte);
+    const std::size_t position = sendPosition_++;
     if (log_.recording()) {
         PortEvent event;
         event.kind = sent ? PortEvent::Kind::Sent : PortEvent::Kind::SendFailed;
         event.at = log_.now();
         event.byte = byte;
+        event.position = position;
+        event.frameLength = frameLength_;
         log_.record(event);
+    }
+    if (frameLength_ > 0 && sendPosition_ >= frameLength_) {
+        sendPosition_ = 0;
+        frameLength_ = 0;
     }
     return sent;
 }
 
 bool RecordingPort::ReadByte(std::uint8_t &byte) {
+    sendPosition_ = 0;
+    frameLength_ = 0;
     const bool read = inner_.ReadByte(byte);
     if (log_.recording()) {
         PortEvent event;

@@ -23,6 +23,7 @@ public:
     const PortOpenFailure &lastOpenFailure() const override { return inner_.lastOpenFailure(); }
     void setTimings(const LineTimings &timings) override;
     void setStopSignal(const StopSignal *stop) override;
+    void announceFrame(std::size_t length) override;
     bool SendByte(std::uint8_t byte) override;
     bool ReadByte(std::uint8_t &byte) override;
 
@@ -43,6 +44,10 @@ private:
     std::uint32_t speed_ = 0;
     int inputMs_;
     const StopSignal *stop_ = nullptr;
+    // Kept whether or not the log listens, so it can tell where a frame begins when it starts
+    // listening half-way: the next byte's place since the last read or announced frame.
+    std::size_t sendPosition_ = 0;
+    std::size_t frameLength_ = 0;
 };
 
 // Why a port did not open, in a few words for the log: "нет такого порта: /dev/ttyS9".

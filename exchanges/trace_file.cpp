@@ -1,34 +1,64 @@
 // The trace file.
 #include "exchanges/trace_file.h"
 
+#include "platform/shown_text.h"
+
 #include <cerrno>
-#include <cstring>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tarvel {
 
-TraceFile::TraceFile(const std::string &path) {
-    // "e": the descriptor is not handed on to programs the tool might start.
-#ifdef _WIN32
-    file_ = std::fopen(path.c_str(), "ab");
-#else
-    file_ = std::fopen(path.c_str(), "abe");
-#endif
-    if (!file_) error_ = path + ": " + std::strerror(errno);
+namespace {
+
+std::string named(const std::filesystem::path &path) {
+    return platform::escapeControls(platform::displayName(path));
 }
 
-TraceFile::~TraceFile() {
-    if (file_ && owned_) std::fclose(file_);
+} // namespace
+
+TraceFile::TraceFile(const std::filesystem::path &path) : path_(path) {
+    if (const platform::FileError error = file_.open(path))
+        error_ = named(path) + ": " + platform::escapeControls(platform::fileErrorReason(error));
 }
 
 void TraceFile::writeText(const std::string &text) {
-    if (!file_) return;
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    if (!isOpen()) return;
+    const std::string line = platform::escapeControls(text) + '\n';
+    platform::FileError error;
+    if (stream_) {
+        errno = 0;
+        if (std::fwrite(line.data(), 1, line.size(), stream_) != line.size() ||
+            std::fflush(stream_) != 0)
+            error = platform::FileError::system(errno ? errno : EIO);
+    } else {
+        error = file_.append(line);
+    }
+    if (!error) return;
+    // The first failure is the one worth telling: later ones would only repeat it.
+    file_.close();
+    stream_ = nullptr;
+    failed_ = true;
+    if (onWriteFailure_)
+        onWriteFailure_(named(path_) + ": " +
+                        platform::escapeControls(platform::fileErrorReason(error)));
 }
 
 void TraceFile::write(const LogLine &line) {
     writeText(line.text);
+}
+
+std::string traceHeader(const std::string &tool, const std::string &startedAt) {
+#ifdef _WIN32
+    const long long pid = _getpid();
+#else
+    const long long pid = ::getpid();
+#endif
+    return tool + " — журнал обмена, начат " + startedAt + ", процесс " + std::to_string(pid);
 }
 
 } // namespace tarvel

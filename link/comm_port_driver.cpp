@@ -136,7 +136,9 @@ bool TCommPortDriver::Connect() {
     if (opened.fd < 0) {
         if (opened.refusal == PortOpenFailure::Kind::PermissionDenied)
             failure_.ownerGroup = groupName(checked.node.st_gid);
-        return fail(opened.refusal, path, opened.error);
+        fail(opened.refusal, path, opened.error);
+        if (!opened.reason.empty()) failure_.systemText = opened.reason;
+        return false;
     }
     const int fd = opened.fd;
     // Held for this program alone: the lock holds against every other opener (root too),

@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/ioctl.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace tarvel {
@@ -23,13 +27,43 @@ bool pseudoTerminalSlave(unsigned major) {
     return major >= 136 && major <= 143;
 }
 
+constexpr const char *kSessionTerminal =
+    "это управляющий терминал сеанса: в нём работает командная оболочка";
+constexpr const char *kConsole = "это системная консоль";
+
+std::string charNode(const std::string &sysRoot, unsigned major, unsigned minor) {
+    return sysRoot + "/dev/char/" + std::to_string(major) + ":" + std::to_string(minor);
+}
+
+// The kernel's name of a character device ("ttyS0"): its sysfs node is a link to the device's
+// folder, named after it.
+std::string kernelName(const std::string &sysRoot, unsigned major, unsigned minor) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(charNode(sysRoot, major, minor).c_str(), target, sizeof target - 1);
+    if (n <= 0) return {};
+    std::string link(target, static_cast<std::size_t>(n));
+    while (link.size() > 1 && link.back() == '/')
+        link.pop_back();
+    const std::size_t slash = link.rfind('/');
+    return link.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// The terminals the kernel writes its console to, such as "tty0 ttyS0".
+bool activeConsole(const std::string &sysRoot, const std::string &name) {
+    if (name.empty()) return false;
+    std::ifstream active(sysRoot + "/class/tty/console/active");
+    std::string entry;
+    while (active >> entry)
+        if (entry == name) return true;
+    return false;
+}
+
 enum class Subsystem { Missing, Tty, Other };
 
 // /sys/dev/char/MAJ:MIN/subsystem is a link into the device's class or bus; a serial line's
 // ends in "tty".
 Subsystem sysfsSubsystem(const std::string &sysRoot, unsigned major, unsigned minor) {
-    const std::string node =
-        sysRoot + "/dev/char/" + std::to_string(major) + ":" + std::to_string(minor);
+    const std::string node = charNode(sysRoot, major, minor);
     struct stat info{};
     if (lstat(node.c_str(), &info) != 0) return Subsystem::Missing;
     char target[PATH_MAX];
@@ -65,6 +99,13 @@ DeviceCheck checkSerialDevice(const std::string &path, const std::string &sysRoo
     const unsigned minor = ::minor(check.node.st_rdev);
     if (terminalButNoLine(major, minor)) {
         check.refusal = Kind::NotATerminal;
+        if (major == 5 && minor == 0) check.reason = kSessionTerminal;
+        if ((major == 5 && minor == 1) || major == 4) check.reason = kConsole;
+        return check;
+    }
+    if (activeConsole(sysRoot, kernelName(sysRoot, major, minor))) {
+        check.refusal = Kind::NotATerminal;
+        check.reason = kConsole;
         return check;
     }
     switch (sysfsSubsystem(sysRoot, major, minor)) {
@@ -85,6 +126,7 @@ OpenedDevice openCheckedDevice(const std::string &path, const DeviceCheck &check
     if (checked.refusal != Kind::None) {
         opened.refusal = checked.refusal;
         opened.error = checked.error;
+        opened.reason = checked.reason;
         return opened;
     }
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -109,6 +151,15 @@ OpenedDevice openCheckedDevice(const std::string &path, const DeviceCheck &check
     if (!same || !isatty(fd)) {
         close(fd);
         opened.refusal = Kind::NotATerminal;
+        return opened;
+    }
+    // The kernel names a session only for the asker's own controlling terminal: the operator's
+    // terminal under its /dev/pts/N name, where the register's bytes would go into the shell.
+    pid_t session = 0;
+    if (ioctl(fd, TIOCGSID, &session) == 0) {
+        close(fd);
+        opened.refusal = Kind::NotATerminal;
+        opened.reason = kSessionTerminal;
         return opened;
     }
     opened.fd = fd;

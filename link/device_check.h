@@ -14,21 +14,26 @@ struct DeviceCheck {
     PortOpenFailure::Kind refusal = PortOpenFailure::Kind::None; // None: may be opened
     int error = 0;     // the system's error when the node could not be looked at
     struct stat node{}; // the device node as checked, followed through links
+    std::string reason; // for the operator (UTF-8), when a terminal is refused for what it is
 };
 
 // A serial line is a character device whose sysfs node (under `sysRoot`) belongs to the tty
 // subsystem, or a pseudo-terminal's slave, which has no sysfs node. Terminals that are no
-// lines are refused: the controlling terminal, the console, /dev/ptmx and the virtual consoles.
+// lines are refused: the controlling terminal, the console, /dev/ptmx and the virtual consoles,
+// and whatever terminal the kernel writes its console to (`sysRoot`/class/tty/console/active).
 DeviceCheck checkSerialDevice(const std::string &path, const std::string &sysRoot);
 
 struct OpenedDevice {
     int fd = -1; // open read-write, non-blocking, close-on-exec, no controlling terminal
     PortOpenFailure::Kind refusal = PortOpenFailure::Kind::None;
     int error = 0;
+    std::string reason; // as DeviceCheck's
 };
 
 // Opens the device `checked` looked at. When the path now leads elsewhere (a link swapped after
-// the check) or to no terminal, the descriptor is closed again and the open refused.
+// the check), to no terminal, or to the controlling terminal of this program's session under any
+// of its names (/dev/pts/N as well as /dev/tty), the descriptor is closed again and the open
+// refused, before anything is sent or any setting changed.
 OpenedDevice openCheckedDevice(const std::string &path, const DeviceCheck &checked);
 
 } // namespace tarvel

@@ -1,13 +1,18 @@
 // Turns the serial layer's open failure into one sentence for the operator.
 #include "link/port_failure_text.h"
 
+#include "platform/shown_text.h"
+
 namespace tarvel {
 
-std::string portFailureText(const PortOpenFailure &failure, const std::string &portName,
+std::string portFailureText(const PortOpenFailure &failure, const std::string &typedName,
                             std::uint32_t speed) {
-    const std::string &device = failure.device;
+    // Names as typed or found: their control characters are shown escaped.
+    const std::string device = platform::escapeControls(failure.device);
+    const std::string portName = platform::escapeControls(typedName);
     auto withReason = [&](std::string text) {
-        return failure.systemText.empty() ? text : text + ": " + failure.systemText;
+        return failure.systemText.empty() ? text
+                                          : text + ": " + platform::escapeControls(failure.systemText);
     };
     using Kind = PortOpenFailure::Kind;
     switch (failure.kind) {
@@ -17,7 +22,7 @@ std::string portFailureText(const PortOpenFailure &failure, const std::string &p
         if (device == portName) return "Порт «" + portName + "» не найден на этом компьютере";
         return withReason("Порт «" + portName + "» (" + device + ") не найден");
     case Kind::NotATerminal:
-        return "«" + device + "» — не последовательный порт";
+        return withReason("«" + device + "» — не последовательный порт");
     case Kind::Busy:
         return withReason("Порт " + device + " занят другой программой");
     case Kind::PermissionDenied:

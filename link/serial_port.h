@@ -2,6 +2,7 @@
 // speed. TCommPortDriver implements it on each platform; tests script it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     virtual void setTimings(const LineTimings &timings) = 0;
     // A stop request wakes every read and write wait at once, which then fails; nullptr: none.
     virtual void setStopSignal(const StopSignal *stop) = 0;
+    // The next `length` bytes sent make one frame: the exchange log uses it to mask the
+    // password of a frame it sees only part of. A port that keeps no log ignores it.
+    virtual void announceFrame(std::size_t length) { (void)length; }
 };
 
 } // namespace tarvel

@@ -1,6 +1,8 @@
 // The operator's words for a refused file: the same reason wherever a file is read or saved.
 #include "platform/file_error.h"
 
+#include "platform/shown_text.h"
+
 namespace tarvel::platform {
 
 namespace {
@@ -26,7 +28,7 @@ std::string fileErrorReason(const FileError &error) {
     case FileError::Kind::System: return error.code.message();
     case FileError::Kind::NotRegular: return notRegularReason(error.fileKind);
     case FileError::Kind::ForeignSymlink:
-        return "ссылка «" + error.path +
+        return "ссылка «" + escapeControls(error.path) +
                "» лежит в общей папке и принадлежит другому пользователю; по ней не сохраняем.";
     case FileError::Kind::LostInPlace:
         return error.code.message() +

@@ -34,6 +34,30 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
 // process.
 FileError replaceFile(const std::filesystem::path &path, std::string_view bytes);
 
+// A file that lines are appended to while the program runs: the trace of "--trace FILE".
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile() { close(); }
+    AppendFile(const AppendFile &) = delete;
+    AppendFile &operator=(const AppendFile &) = delete;
+
+    // Opens `path` for appending, creating it readable and writable by its owner alone. Links
+    // are followed under the same rule as replaceFile's; anything but a regular file is refused
+    // without waiting (a pipe with no reader would hold the open for ever).
+    FileError open(const std::filesystem::path &path);
+    bool isOpen() const { return handle_ != kClosed; }
+    // Appends `bytes` with one write, so the lines of two programs appending to one file at once
+    // never tear. A write that could not be completed is an error; the part it wrote is taken
+    // back again where no other writer has appended since.
+    FileError append(std::string_view bytes);
+    void close();
+
+private:
+    static constexpr long long kClosed = -1;
+    long long handle_ = kClosed; // a file descriptor, or a Windows HANDLE
+};
+
 // The name as the operator reads it, UTF-8.
 std::string displayName(const std::filesystem::path &path);
 

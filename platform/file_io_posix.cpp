@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -31,6 +34,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    int release() { return std::exchange(fd_, -1); }
     // Closes now and reports the error close() returns: a network file system may report a
     // failed write only here.
     int close() {
@@ -203,6 +207,70 @@ bool takesOwnerAndGroup(int fd, const struct stat &old) {
     return ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
+// The names of a file's extended attributes; empty when the file system keeps none.
+int attributeNames(int fd, std::vector<std::string> &names) {
+    names.clear();
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? 0 : errno;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return errno; // ERANGE: the list grew since it was measured
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t length = ::strnlen(list.data() + at, list.size() - at);
+        if (length > 0) names.emplace_back(list.data() + at, length);
+        at += length + 1;
+    }
+    return 0;
+}
+
+int attributeValue(int fd, const std::string &name, std::vector<char> &value) {
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return errno;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE) return errno;
+    }
+}
+
+// File capabilities are a grant tied to the program the file held; the kernel drops them when
+// the file is written, so a new file never takes them over.
+bool carriedOver(const std::string &name) {
+    return name != "security.capability";
+}
+
+// Gives the new file of an atomic save the old file's extended attributes: its access ACL
+// (system.posix_acl_access), the user's own attributes and any other the saver may set; an
+// attribute the new file got by itself (a default ACL inherited from the folder) but the old
+// one lacked is taken away again. False when any of that fails: the new file would then grant
+// more, or keep less, than the old one, and the caller writes the old file in place instead.
+bool takesAttributes(int from, int to) {
+    std::vector<std::string> oldNames, newNames;
+    if (attributeNames(from, oldNames) != 0 || attributeNames(to, newNames) != 0) return false;
+    std::vector<char> value;
+    for (const std::string &name : oldNames) {
+        if (!carriedOver(name)) continue;
+        if (attributeValue(from, name, value) != 0) return false;
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    for (const std::string &name : newNames) {
+        if (std::find(oldNames.begin(), oldNames.end(), name) != oldNames.end()) continue;
+        if (::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) return false;
+    }
+    return true;
+}
+
 FileError writeNewFile(int fd, std::string_view bytes) {
     if (const int error = writeAll(fd, bytes)) return FileError::system(error);
     if (::fsync(fd) != 0) return lastSystemError();
@@ -259,13 +327,18 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes) {
         FileDescriptor fd;
         TemporaryFile temporary;
         const int error = createTemporary(target.path, 0600, fd, temporary);
-        if (error == 0 && takesOwnerAndGroup(fd.get(), old)) {
-            // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+        // The ACL before the permission bits: with an ACL, the group bits the mode carries are
+        // the ACL's mask, and set on a file without one they would open it to its whole group.
+        // The permission bits after the owner: a change of owner clears the set-user-ID and
+        // set-group-ID bits. Until then the new file is the saver's alone (created 0600).
+        if (error == 0 && takesOwnerAndGroup(fd.get(), old) &&
+            takesAttributes(existing.get(), fd.get())) {
             if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return lastSystemError();
             return renameIntoPlace(fd, temporary, target.path, bytes);
         }
-        // A folder the operator may write files in but not create them, or a file whose owner
-        // or group the operator cannot give: written in place below.
+        // A folder the operator may write files in but not create them, a file whose owner or
+        // group the operator cannot give, or attributes the new file cannot take: written in
+        // place below, where the file keeps all it had.
         if (error != 0 && error != EACCES && error != EPERM) return FileError::system(error);
     }
     return writeInPlace(existing, bytes);
@@ -318,6 +391,60 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
     if (!target.exists) return saveNewFile(target.path, bytes);
     if (FileError error = unlessRegular(target.info)) return error;
     return saveExistingFile(target, bytes);
+}
+
+FileError AppendFile::open(const std::filesystem::path &path) {
+    close();
+    const std::string &name = path.native();
+    if (name.empty()) return FileError::system(ENOENT);
+    SaveTarget target;
+    if (FileError error = resolveSaveTarget(name, target)) return error;
+    if (target.exists) {
+        if (FileError error = unlessRegular(target.info)) return error;
+    }
+    // O_NOFOLLOW: the links were followed above, and one put in place since is refused.
+    // O_NONBLOCK: a pipe put in place since makes the open return at once, refused below.
+    const int fd = ::open(target.path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                              O_CLOEXEC,
+                          0600);
+    if (fd < 0) return lastSystemError();
+    FileDescriptor opened(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return lastSystemError();
+    if (FileError error = unlessRegular(info)) return error;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    handle_ = opened.release();
+    return {};
+}
+
+FileError AppendFile::append(std::string_view bytes) {
+    if (!isOpen()) return FileError::system(EBADF);
+    const int fd = static_cast<int>(handle_);
+    ssize_t written;
+    do {
+        written = ::write(fd, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    if (written == static_cast<ssize_t>(bytes.size())) return {};
+    if (written < 0) return lastSystemError();
+    // A part was written: the rest says why the whole did not fit.
+    const std::size_t part = static_cast<std::size_t>(written);
+    const int error = writeAll(fd, bytes.substr(part));
+    if (error == 0) return {};
+    // The torn line goes again, unless another writer's lines follow it by now.
+    struct stat info {};
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(part) && ::fstat(fd, &info) == 0 && info.st_size == end) {
+        [[maybe_unused]] const int ignored = ::ftruncate(fd, end - static_cast<off_t>(part));
+    }
+    return FileError::system(error);
+}
+
+void AppendFile::close() {
+    if (!isOpen()) return;
+    ::close(static_cast<int>(handle_));
+    handle_ = kClosed;
 }
 
 std::string displayName(const std::filesystem::path &path) {

@@ -205,6 +205,34 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
     return {};
 }
 
+FileError AppendFile::open(const std::filesystem::path &path) {
+    close();
+    if (path.empty()) return FileError::system(ERROR_PATH_NOT_FOUND);
+    if (isDeviceName(path)) return FileError::notRegular(FileKind::Device);
+    // FILE_APPEND_DATA alone: every write lands at the end, as one piece.
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    if (const DWORD type = GetFileType(file); type != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return FileError::notRegular(kindOfType(type));
+    }
+    handle_ = reinterpret_cast<long long>(file);
+    return {};
+}
+
+FileError AppendFile::append(std::string_view bytes) {
+    if (!isOpen()) return FileError::system(ERROR_INVALID_HANDLE);
+    return writeAll(reinterpret_cast<HANDLE>(handle_), bytes);
+}
+
+void AppendFile::close() {
+    if (!isOpen()) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kClosed;
+}
+
 std::string displayName(const std::filesystem::path &path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());

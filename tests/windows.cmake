@@ -17,7 +17,8 @@ endif()
 # Protocol code and the exchanges against tables and a scripted port; the sample file test is
 # POSIX's own.
 file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
-list(REMOVE_ITEM unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit/printing_sample_file_test.cpp)
+list(REMOVE_ITEM unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit/printing_sample_file_test.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/unit/file_writes_test.cpp)
 add_executable(tarvel_unit_tests ${unit_sources})
 target_include_directories(tarvel_unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tarvel_queries

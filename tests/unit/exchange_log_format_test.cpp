@@ -42,11 +42,22 @@ Events bytes(Kind kind, int ms, const Bytes &values) {
     }
     return events;
 }
+// Bytes sent one after another, each in the next place.
 Events sent(int ms, const Bytes &values) {
-    return bytes(Kind::Sent, ms, values);
+    Events events = bytes(Kind::Sent, ms, values);
+    for (std::size_t i = 0; i < events.size(); ++i)
+        events[i].position = i;
+    return events;
 }
 Events received(int ms, const Bytes &values) {
     return bytes(Kind::Received, ms, values);
+}
+
+// A byte that could not be sent, in the given place after the bytes sent before it.
+Events sendFailedAt(int ms, std::size_t position) {
+    Events events = bytes(Kind::SendFailed, ms, {0x00});
+    events[0].position = position;
+    return events;
 }
 
 Events timeouts(int ms, int count, int inputMs = 200) {
@@ -269,7 +280,7 @@ std::vector<Case> cases() {
           " 10000 мс  ФР→ПК  05                 ENQ (ФР начинает ответ)",
           " 10001 мс  ФР→ПК                     нет ответа за 20 мс"}},
         {"reads of a closed port and a stopped read",
-         join({sent(0, {ENQ}), event1(Kind::SendFailed, 0), event1(Kind::ReadClosed, 0),
+         join({sent(0, {ENQ}), sendFailedAt(0, 1), event1(Kind::ReadClosed, 0),
                event1(Kind::ReadStopped, 5)}),
          {"     0 мс  ПК→ФР  05 00              байты (не отправлено байт: 1)",
           "     0 мс  ФР→ПК                     чтение невозможно: порт закрыт",

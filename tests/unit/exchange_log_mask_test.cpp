@@ -1,0 +1,200 @@
+// The password's mask holds wherever the log starts or stops listening: every frame split at
+// every byte by an attach, a detach or a flush, with passwords that look like control bytes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchanges/exchange_log.h"
+#include "exchanges/recording_port.h"
+#include "link/command_frame.h"
+#include "link/hex_text.h"
+#include "printing/cp1251.h"
+#include "printing/line_frames.h"
+#include "support/scripted_serial_port.h"
+
+namespace tarvel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class CollectingSink : public LogSink {
+public:
+    void write(const LogLine &line) override { lines.push_back(line.text); }
+    // The hex column of each line that sent something, split into its byte columns.
+    std::vector<std::vector<std::string>> sentColumns() const {
+        std::vector<std::vector<std::string>> all;
+        for (const std::string &line : lines) {
+            const std::size_t arrow = line.find("→  ");
+            if (arrow == std::string::npos) continue;
+            const std::string rest = line.substr(arrow + std::string("→  ").size());
+            std::istringstream hex(rest.substr(0, rest.find("  ")));
+            std::vector<std::string> columns;
+            for (std::string column; hex >> column;)
+                columns.push_back(column);
+            all.push_back(columns);
+        }
+        return all;
+    }
+    std::vector<std::string> lines;
+};
+
+// Where the log listens from, or stops, or is flushed.
+enum class Cut { Attach, Detach, Flush };
+
+struct MaskCase {
+    std::string name;
+    Bytes frame;
+    bool announced; // sent as one frame, as the exchanges send theirs
+};
+
+void PrintTo(const MaskCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+std::string columnOf(std::uint8_t byte) {
+    return byteToHex(byte);
+}
+
+// The frame as a log shows it from its first byte: password and checksum hidden.
+std::vector<std::string> maskedWhole(const Bytes &frame) {
+    std::vector<std::string> columns;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        columns.push_back(i == 2 || i + 1 == frame.size() ? "**" : columnOf(frame[i]));
+    return columns;
+}
+
+// A line either starts at the frame's start and hides the password and checksum places, or
+// hides every byte: no line ever shows the password or the checksum.
+void expectNothingRevealed(const CollectingSink &sink, const Bytes &frame) {
+    for (const std::vector<std::string> &columns : sink.sentColumns()) {
+        bool allHidden = true;
+        for (const std::string &column : columns)
+            allHidden = allHidden && column == "**";
+        if (allHidden) continue;
+        if (columns.size() > 2) {
+            EXPECT_EQ(columns[2], "**") << "password shown";
+        }
+        if (columns.size() == frame.size()) {
+            EXPECT_EQ(columns.back(), "**") << "checksum shown";
+        }
+        const std::vector<std::string> whole = maskedWhole(frame);
+        if (columns.size() > 2 && columns.size() < frame.size()) {
+            EXPECT_EQ(columns,
+                      std::vector<std::string>(whole.begin(),
+                                               whole.begin() + static_cast<long>(columns.size())));
+        }
+    }
+}
+
+struct Rig {
+    Rig() : port(inner, log) { inner.Connect(); }
+    test::ScriptedSerialPort inner;
+    ExchangeLog log;
+    RecordingPort port;
+    CollectingSink window, trace;
+};
+
+// Sends `frame`, cutting it before byte `at`; then a read that times out ends the step.
+void sendCut(Rig &rig, const MaskCase &c, Cut cut, std::size_t at) {
+    if (c.announced) rig.port.announceFrame(c.frame.size());
+    for (std::size_t i = 0; i <= c.frame.size(); ++i) {
+        if (i == at) {
+            switch (cut) {
+            case Cut::Attach:
+                rig.log.attach(rig.window);
+                break;
+            case Cut::Detach:
+                rig.log.detach(rig.window);
+                break;
+            case Cut::Flush:
+                rig.log.flush();
+                break;
+            }
+        }
+        if (i < c.frame.size()) rig.port.SendByte(c.frame[i]);
+    }
+    std::uint8_t ignored = 0;
+    rig.port.ReadByte(ignored);
+    rig.log.flush();
+}
+
+class ExchangeLogMask : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(ExchangeLogMask, EveryCutKeepsThePasswordHidden) {
+    const MaskCase &c = GetParam();
+    const Bytes &frame = c.frame;
+    const std::size_t n = frame.size();
+    for (std::size_t at = 0; at <= n; ++at) {
+        SCOPED_TRACE("cut before byte " + std::to_string(at));
+        {
+            SCOPED_TRACE("attach");
+            Rig rig;
+            sendCut(rig, c, Cut::Attach, at);
+            expectNothingRevealed(rig.window, frame);
+            const auto lines = rig.window.sentColumns();
+            if (at == n) {
+                EXPECT_TRUE(lines.empty());
+            } else if (c.announced || at == 0) {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0],
+                          at == 0 ? maskedWhole(frame) : std::vector<std::string>(n - at, "**"));
+            }
+            rig.log.detach(rig.window);
+        }
+        {
+            SCOPED_TRACE("detach");
+            Rig rig;
+            rig.log.attach(rig.window);
+            rig.log.attach(rig.trace);
+            sendCut(rig, c, Cut::Detach, at);
+            expectNothingRevealed(rig.window, frame);
+            expectNothingRevealed(rig.trace, frame);
+            if (c.announced) {
+                // The sink that stays gets the frame whole; the one that left, all or nothing.
+                EXPECT_EQ(rig.trace.sentColumns(),
+                          std::vector<std::vector<std::string>>{maskedWhole(frame)});
+                EXPECT_EQ(rig.window.sentColumns(),
+                          at == n ? std::vector<std::vector<std::string>>{maskedWhole(frame)}
+                                  : std::vector<std::vector<std::string>>{});
+            }
+            rig.log.detach(rig.trace);
+        }
+        {
+            SCOPED_TRACE("flush");
+            Rig rig;
+            rig.log.attach(rig.window);
+            sendCut(rig, c, Cut::Flush, at);
+            expectNothingRevealed(rig.window, frame);
+            if (c.announced) {
+                EXPECT_EQ(rig.window.sentColumns(),
+                          std::vector<std::vector<std::string>>{maskedWhole(frame)});
+            }
+            rig.log.detach(rig.window);
+        }
+    }
+}
+
+std::vector<MaskCase> maskCases() {
+    std::vector<MaskCase> cases;
+    // Passwords that are STX, ETX, ENQ, ACK, DLE and NAK, and an ordinary one.
+    for (const std::uint8_t password : {0x02, 0x03, 0x05, 0x06, 0x10, 0x15, 0x1E}) {
+        CommandBuffer buffer{};
+        const ShortFrame status = buildShortCommandFrame(password, kStatusCommand, buffer);
+        const Bytes statusFrame(status.begin(), status.end());
+        const Bytes line = buildPlainLineFrame(unicodeToCp1251(u"Итог 12"), password);
+        const std::string tag = byteToHex(password);
+        cases.push_back({"status_" + tag, statusFrame, true});
+        cases.push_back({"printLine_" + tag, line, true});
+        cases.push_back({"statusByteByByte_" + tag, statusFrame, false});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ExchangeLogMask, ::testing::ValuesIn(maskCases()),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
+} // namespace tarvel

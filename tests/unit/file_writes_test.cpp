@@ -1,0 +1,446 @@
+// The files the tools write, on real files as a second user: a replacement keeps the old file's
+// ACL and extended attributes and never opens it wider; the trace file takes only a regular
+// file, never waits on a pipe, is its owner's alone, appends whole lines from two programs at
+// once, and tells its first failed write once (a file-size limit, a full tmpfs).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "exchanges/trace_file.h"
+#include "platform/file_io.h"
+
+namespace tarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOperator = 65534;
+constexpr gid_t kOperatorGroup = 65534;
+constexpr uid_t kColleague = 4343;   // another user of the machine
+constexpr gid_t kSharedGroup = 4242; // a group the colleague belongs to
+
+std::string reason(int error) {
+    return std::system_category().message(error);
+}
+
+std::string contents(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const std::string &file, const std::string &bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+struct stat statOf(const std::string &file) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+    return info;
+}
+
+// Runs `work` in a child that has become `uid` with `groups` as its only supplementary groups;
+// what `work` returns comes back, or nothing when the child could not become that user.
+std::optional<std::string> asUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
+                                  const std::function<std::string()> &work) {
+    int channel[2];
+    if (::pipe(channel) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message = "x";
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+            ::setresuid(uid, uid, uid) == 0)
+            message = "1" + work();
+        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        message.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (message.empty() || message[0] == 'x') return std::nullopt;
+    return message.substr(1);
+}
+
+// "ok", or the reason the user may not open the file for writing.
+std::string tryToWrite(const std::string &file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return reason(errno);
+    ::close(fd);
+    return "ok";
+}
+
+// Every extended attribute of the file, the access ACL (system.posix_acl_access) among them.
+std::map<std::string, std::string> attributes(const std::string &file) {
+    std::map<std::string, std::string> all;
+    char names[4096];
+    const ssize_t length = ::llistxattr(file.c_str(), names, sizeof names);
+    for (ssize_t at = 0; length > 0 && at < length;) {
+        const std::string name(names + at);
+        char value[4096];
+        const ssize_t size = ::lgetxattr(file.c_str(), name.c_str(), value, sizeof value);
+        all[name] = size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "?";
+        at += static_cast<ssize_t>(name.size()) + 1;
+    }
+    return all;
+}
+
+bool run(const std::string &command) {
+    return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+class FileWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tarvel-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << reason(errno);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+
+    std::string dir_;
+};
+
+// ---- A replacement keeps the ACL and the attributes ------------------------------------------
+
+struct AclCase {
+    const char *name;
+    const char *setUp;             // applied to the old file, "%s" its name
+    bool defaultAclOnFolder;       // the folder hands a default ACL to new files
+    const char *colleagueMayWrite; // "ok" or the reason, after the save
+    bool replaced;                 // false: the old file is written in place
+};
+
+void PrintTo(const AclCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class FileWritesAcl : public FileWrites, public ::testing::WithParamInterface<AclCase> {};
+
+// The operator saves over a file of its own that the colleague's group or the colleague itself
+// is granted something on: after the save the colleague may do exactly what it could before.
+TEST_P(FileWritesAcl, SaveCarriesTheAclAndAttributesOverAndNeverWidensAccess) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to play the operator and a colleague";
+    if (!run("command -v setfacl && command -v setfattr"))
+        GTEST_SKIP() << "setfacl or setfattr missing (the acl and attr packages, scripts/deps)";
+    const AclCase &c = GetParam();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string folder = path("folder");
+    const std::string file = folder + "/receipt.txt";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    put(file, "old receipt\r\n");
+    ASSERT_EQ(::chown(folder.c_str(), kOperator, kOperatorGroup), 0);
+    ASSERT_EQ(::chown(file.c_str(), kOperator, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    char command[1024];
+    std::snprintf(command, sizeof command, c.setUp, file.c_str());
+    if (!run(command)) GTEST_SKIP() << "this file system takes no ACL or attribute: " << command;
+    if (c.defaultAclOnFolder) {
+        ASSERT_TRUE(run("setfacl -d -m u:" + std::to_string(kColleague) + ":rwx " + folder));
+    }
+    const struct stat before = statOf(file);
+    const auto attributesBefore = attributes(file);
+    const std::string colleagueBefore = asUser(kColleague, kColleague, {kSharedGroup}, [&] {
+                                            return tryToWrite(file);
+                                        }).value_or("?");
+
+    // The operator belongs to the file's group, so it may hand the new file owner and group.
+    const auto saved = asUser(kOperator, kOperatorGroup, {kSharedGroup}, [&] {
+        const platform::FileError error = platform::replaceFile(file, "new\r\n");
+        return error ? platform::fileErrorReason(error) : std::string("saved");
+    });
+    if (!saved) GTEST_SKIP() << "cannot become user " << kOperator;
+    EXPECT_EQ(*saved, "saved");
+
+    EXPECT_EQ(contents(file), "new\r\n");
+    const struct stat after = statOf(file);
+    EXPECT_EQ(after.st_mode, before.st_mode) << "permission bits";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(attributes(file), attributesBefore) << "the ACL and the attributes";
+    const std::string colleagueAfter = asUser(kColleague, kColleague, {kSharedGroup}, [&] {
+                                           return tryToWrite(file);
+                                       }).value_or("?");
+    EXPECT_EQ(colleagueAfter, c.colleagueMayWrite);
+    EXPECT_EQ(colleagueAfter, colleagueBefore);
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "receipt.txt")
+        << "no temporary file left";
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << "replaced, or written in place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileWritesAcl,
+    ::testing::Values(
+        AclCase{"groupReadOnlyUnderAWiderMask", "setfacl -m g::r--,m::rw- %s", false,
+                "Permission denied", true},
+        AclCase{"namedColleagueMayWrite", "setfacl -m u:4343:rw- %s", false, "ok", true},
+        AclCase{"namedColleagueMayOnlyRead", "setfacl -m u:4343:r--,g::r--,m::rw- %s", false,
+                "Permission denied", true},
+        AclCase{"userAttribute", "setfattr -n user.checked-by -v operator %s", false,
+                "Permission denied", true},
+        AclCase{"noAclWhereTheFolderHandsOneOut", "true %s", true, "Permission denied", true},
+        AclCase{"attributeTheOperatorMayNotSet", "setfattr -n security.tarvel-kept -v yes %s",
+                false, "Permission denied", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- The trace file ------------------------------------------------------------------------
+
+// Opens a trace file on another thread, so a trace that waited on a pipe fails the test
+// instead of hanging it.
+std::unique_ptr<TraceFile> openWithoutWaiting(const std::string &file) {
+    auto opening =
+        std::async(std::launch::async, [file] { return std::make_unique<TraceFile>(file); });
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening " << file << " hangs";
+        std::_Exit(1);
+    }
+    return opening.get();
+}
+
+std::vector<std::string> lines(const std::string &file) {
+    std::ifstream in(file);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    return all;
+}
+
+TEST_F(FileWrites, TraceTakesOnlyARegularFileAndNeverWaitsOnAPipe) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+    const struct {
+        std::string file;
+        std::string why;
+    } refusals[] = {
+        {fifo, "это канал, а не обычный файл."},
+        {"/dev/full", "это устройство, а не обычный файл."},
+        {"/dev/null", "это устройство, а не обычный файл."},
+        {path("folder"), "это папка, а не файл."},
+        {path("missing/trace.log"), reason(ENOENT)},
+    };
+    for (const auto &refused : refusals) {
+        SCOPED_TRACE(refused.file);
+        const auto trace = openWithoutWaiting(refused.file);
+        EXPECT_FALSE(trace->isOpen());
+        EXPECT_EQ(trace->error(), refused.file + ": " + refused.why);
+        trace->writeText("nothing"); // harmless
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(FileWrites, TraceDoesNotFollowAStrangersLinkInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the link another owner";
+    const std::string shared = path("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string precious = path("precious");
+    put(precious, "precious");
+    const std::string link = shared + "/trace.log";
+    ASSERT_EQ(::symlink(precious.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), kColleague, kColleague), 0);
+
+    TraceFile trace(link);
+    EXPECT_FALSE(trace.isOpen());
+    EXPECT_NE(trace.error().find("принадлежит другому пользователю"), std::string::npos)
+        << trace.error();
+    EXPECT_EQ(contents(precious), "precious");
+
+    // The operator's own link in the same folder is followed.
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    TraceFile own(link);
+    EXPECT_TRUE(own.isOpen()) << own.error();
+    own.writeText("line");
+    EXPECT_EQ(contents(precious), "preciousline\n");
+}
+
+TEST_F(FileWrites, NewTraceIsItsOwnersAloneAndAnOldOneKeepsItsBits) {
+    const mode_t saved = ::umask(0);
+    {
+        TraceFile trace(path("new.log"));
+        EXPECT_TRUE(trace.isOpen()) << trace.error();
+    }
+    put(path("old.log"), "earlier\n");
+    ASSERT_EQ(::chmod(path("old.log").c_str(), 0640), 0);
+    {
+        TraceFile trace(path("old.log"));
+        trace.writeText("later");
+    }
+    ::umask(saved);
+    EXPECT_EQ(statOf(path("new.log")).st_mode & 07777, 0600u);
+    EXPECT_EQ(statOf(path("old.log")).st_mode & 07777, 0640u);
+    EXPECT_EQ(contents(path("old.log")), "earlier\nlater\n");
+}
+
+TEST_F(FileWrites, TraceShowsControlCharactersEscapedAndNamesItsProcess) {
+    const std::string file = path("trace.log");
+    {
+        TraceFile trace(file);
+        trace.writeText(traceHeader("tarvel-cli 1.0.0", "16.12.2026 10:00:00"));
+        trace.writeText("порт открыт: COM1\n     0 мс  →  forged\x1b[2J, 9600");
+    }
+    EXPECT_EQ(lines(file),
+              (std::vector<std::string>{
+                  "tarvel-cli 1.0.0 — журнал обмена, начат 16.12.2026 10:00:00, процесс " +
+                      std::to_string(::getpid()),
+                  "порт открыт: COM1\\n     0 мс  →  forged\\x1b[2J, 9600"}));
+}
+
+// Writes numbered lines until the trace fails; returns how often the failure was told.
+int writeUntilFull(TraceFile &trace, std::string &told) {
+    int reports = 0;
+    trace.onWriteFailure([&](const std::string &why) {
+        ++reports;
+        told = why;
+    });
+    for (int i = 0; i < 2000; ++i)
+        trace.writeText("line " + std::to_string(i) + " " + std::string(40, 'x') + " ёж");
+    return reports;
+}
+
+// Every line whole: what a failed write cut off was taken back.
+void expectWholeLines(const std::string &file) {
+    const std::string text = contents(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (const std::string &line : lines(file))
+        EXPECT_TRUE(line.size() > 4 && line.substr(line.size() - 4) == "ёж") << line;
+}
+
+TEST_F(FileWrites, FirstFailedTraceWriteIsToldOnceAndEndsTheTrace) {
+    const std::string file = path("trace.log");
+    TraceFile trace(file);
+    ASSERT_TRUE(trace.isOpen()) << trace.error();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) GTEST_SKIP() << "cannot lower the file-size limit";
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    std::string told;
+    const int reports = writeUntilFull(trace, told);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(trace.failed());
+    EXPECT_EQ(told, file + ": " + reason(EFBIG));
+    expectWholeLines(file);
+    EXPECT_LE(contents(file).size(), 1000u);
+}
+
+TEST_F(FileWrites, ATraceOnAFullFileSystemIsToldOnce) {
+    // A tmpfs of a few pages, mounted in a mount namespace of a child's own.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const std::string mountPoint = path("small");
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message;
+        if (::unshare(CLONE_NEWNS) != 0) {
+            message = "skip: no mount namespace of its own: " + reason(errno);
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                   ::mount("tarvel-test", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {
+            message = "skip: cannot mount a small tmpfs: " + reason(errno);
+        } else {
+            const std::string file = mountPoint + "/trace.log";
+            TraceFile trace(file);
+            std::string told;
+            const int reports = writeUntilFull(trace, told);
+            const std::string text = contents(file);
+            bool whole = !text.empty() && text.back() == '\n';
+            for (const std::string &line : lines(file))
+                whole = whole && line.size() > 4 && line.substr(line.size() - 4) == "ёж";
+            message = std::to_string(reports) + "|" + (whole ? "whole" : "torn") + "|" + told;
+        }
+        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
+    EXPECT_EQ(message, "1|whole|" + mountPoint + "/trace.log: " + reason(ENOSPC));
+}
+
+TEST_F(FileWrites, TwoRunsAppendingToOneTraceNeverTearALine) {
+    const std::string file = path("trace.log");
+    constexpr int kLines = 300;
+    const std::string body(6000, 'y'); // longer than stdio's buffer, and a pipe's atomic write
+    std::vector<pid_t> runs;
+    for (const char tag : {'A', 'B'}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TraceFile trace(file);
+            trace.writeText(traceHeader(std::string("run ") + tag, "now"));
+            for (int i = 0; i < kLines; ++i)
+                trace.writeText(std::string(1, tag) + body + tag);
+            ::_exit(trace.isOpen() && !trace.failed() ? 0 : 1);
+        }
+        runs.push_back(child);
+    }
+    for (const pid_t run : runs) {
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::map<std::string, int> seen;
+    for (const std::string &line : lines(file)) {
+        if (line.rfind("run ", 0) == 0) {
+            const char tag = line[4];
+            const pid_t pid = runs[tag == 'A' ? 0 : 1];
+            EXPECT_EQ(line, std::string("run ") + tag + " — журнал обмена, начат now, процесс " +
+                                std::to_string(pid));
+            ++seen[std::string("header ") + tag];
+            continue;
+        }
+        ASSERT_TRUE(line == 'A' + body + 'A' || line == 'B' + body + 'B')
+            << "a torn line of " << line.size() << " bytes";
+        ++seen[line.substr(0, 1)];
+    }
+    EXPECT_EQ(seen, (std::map<std::string, int>{
+                        {"A", kLines}, {"B", kLines}, {"header A", 1}, {"header B", 1}}));
+}
+
+} // namespace
+} // namespace tarvel

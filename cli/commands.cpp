@@ -75,6 +75,12 @@ void addStatus(CommandReport &report, JsonValue &json, const ShortCommandResult 
     if (status.caption) report.lines.push_back(*status.caption);
 }
 
+// A port that did not open: no link, or the network port's own status when its server could
+// not be reached.
+int openFailureStatus(const PortOpenFailure &failure) {
+    return isUnreachableNetworkPort(failure.kind) ? kExitUnavailable : kExitNoLink;
+}
+
 // Opens the port for a query or a print job; on failure says why.
 bool openPort(SerialPort &port, const LinkSetup &setup, CommandReport &report) {
     if (port.Connected()) port.Disconnect();
@@ -82,10 +88,12 @@ bool openPort(SerialPort &port, const LinkSetup &setup, CommandReport &report) {
     port.setBaudRateValue(setup.speed);
     const bool opened = port.Connect();
     report.json.set("opened", opened);
-    const std::string failure =
-        opened ? std::string() : portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);
-    report.json.set("portError", failure.empty() ? JsonValue() : JsonValue(failure));
-    if (!failure.empty()) report.messages.push_back(failure);
+    // When it opened, the text is the port's notice, if any (a tcp:// port's speed): said on
+    // stderr, but no port error.
+    const std::string text = portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);
+    report.json.set("portError", opened || text.empty() ? JsonValue() : JsonValue(text));
+    if (!text.empty()) report.messages.push_back(text);
+    if (!opened) report.exitStatus = openFailureStatus(port.lastOpenFailure());
     return opened;
 }
 
@@ -106,7 +114,6 @@ CommandReport runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeC
     startReport(report, modeQuery ? "mode" : "status", setup);
     if (!openPort(port, setup, report)) {
         report.lines.push_back("Нет связи");
-        report.exitStatus = kExitNoLink;
         report.json.set("exitStatus", report.exitStatus);
         return report;
     }
@@ -157,11 +164,10 @@ CommandReport runConnectCommand(SerialPort &port, const LinkSetup &setup,
         port, {.portName = setup.portName, .speed = setup.speed, .speedText = setup.speedText,
                .password = setup.password},
         context);
-    const std::string failure =
-        result.opened ? std::string() : portFailureText(result.openFailure, setup.portName, setup.speed);
-    if (!failure.empty()) report.messages.push_back(failure);
+    const std::string text = portFailureText(result.openFailure, setup.portName, setup.speed);
+    if (!text.empty()) report.messages.push_back(text);
     report.json.set("opened", result.opened);
-    report.json.set("portError", failure.empty() ? JsonValue() : JsonValue(failure));
+    report.json.set("portError", result.opened || text.empty() ? JsonValue() : JsonValue(text));
     report.json.set("probeAnswer", result.probeAnswer);
     report.json.set("panel", result.panel1);
     report.json.set("stopped", result.stopped);
@@ -174,6 +180,8 @@ CommandReport runConnectCommand(SerialPort &port, const LinkSetup &setup,
     report.json.set("status", std::move(status));
     if (result.stopped)
         report.exitStatus = kExitStopped;
+    else if (!result.opened)
+        report.exitStatus = openFailureStatus(result.openFailure);
     else if (result.status)
         report.exitStatus = shortCommandStatus(*result.status, false);
     else
@@ -235,7 +243,6 @@ CommandReport runPrintCommand(SerialPort &port, const LinkSetup &setup,
     startReport(report, "print", setup);
     if (!openPort(port, setup, report)) {
         report.lines.push_back("Нет связи");
-        report.exitStatus = kExitNoLink;
         report.json.set("exitStatus", report.exitStatus);
         return report;
     }

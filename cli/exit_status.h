@@ -10,6 +10,7 @@ enum ExitStatus : int {
     kExitNoLink = 3,      // the port is missing or would not open, or nothing answered
     kExitUsage = 64,      // unknown command or option, bad speed or password text
     kExitNoInput = 66,    // the receipt to print could not be read or holds no text
+    kExitUnavailable = 69, // a network port's server could not be reached or set the line
     kExitStopped = 130,   // stopped by Ctrl+C (or SIGTERM, SIGHUP)
 };
 

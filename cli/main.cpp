@@ -131,6 +131,7 @@ int main(int argc, char **argv) {
         std::cerr << "tarvel-cli: " << stored.problem << "; беру значения по умолчанию\n";
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;
+    names.networkTimeoutMs = stored.networkTimeoutMs;
     TCommPortDriver driver;
     driver.setPortNameContext(names);
     // Every exchange goes through the recorder; while no trace file listens it only passes on.

@@ -2,6 +2,8 @@
 // FIFO or a device put in its place never blocks the tool.
 #include "cli/stored_settings.h"
 
+#include <algorithm>
+
 #include "cli/qsettings_ini.h"
 
 #ifndef _WIN32
@@ -38,6 +40,14 @@ std::string storedSettingsPath() {
 }
 #endif
 
+int networkTimeoutFromText(const std::string &text) {
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int ms = std::stoi(text);
+    return ms >= 1 && ms <= 60000 ? ms : 0;
+}
+
 StoredSettings settingsFromIni(std::string_view data) {
     StoredSettings settings;
     const std::map<std::string, std::string> values = parseQSettingsIni(data);
@@ -45,6 +55,8 @@ StoredSettings settingsFromIni(std::string_view data) {
     if (auto it = values.find("Skor/skt"); it != values.end()) settings.speed = it->second;
     if (auto it = values.find("Password/default"); it != values.end())
         settings.password = it->second;
+    if (auto it = values.find("Net/timeout_ms"); it != values.end())
+        settings.networkTimeoutMs = networkTimeoutFromText(it->second);
     for (const auto &[key, value] : values)
         if (key.starts_with("Ports/") && key.find('/', 6) == std::string::npos)
             settings.portMapping[key.substr(6)] = value;

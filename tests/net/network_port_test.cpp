@@ -10,6 +10,7 @@
 #include "link/port_failure_text.h"
 #include "link/stop_signal.h"
 #include "printing/line_markup.h"
+#include "printing/utf8_text.h"
 #include "support/fake_port_server.h"
 #include "support/ser2net_process.h"
 #include "support/sim_process.h"
@@ -30,7 +31,8 @@ using testing::Ser2netProcess;
 using testing::SimProcess;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t kPassword = 0x30;
+// 0xFF, Telnet's IAC, goes out in every frame: through RFC 2217 it must travel doubled.
+constexpr std::uint8_t kPassword = 0xFF;
 
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -48,8 +50,9 @@ Session runSession(SerialPort &port, const std::string &name) {
     ExchangeContext context;
     s.connect = runConnect(port, {name, 115200, "115200", kPassword}, context);
     s.mode = runModeQuery(port, kPassword, context);
-    const std::vector<MarkedLine> lines{markupLine("ТАРВЕЛ \xff 0xFF"), markupLine("!Итого"),
-                                        markupLine("?Спасибо")};
+    const std::vector<MarkedLine> lines{markupLine(utf8ToCp1251("ТАРВЕЛ я")),
+                                        markupLine(utf8ToCp1251("!Итого")),
+                                        markupLine(utf8ToCp1251("?Спасибо"))};
     s.print = runPrintJob(port, lines, kPassword, context);
     port.Disconnect();
     return s;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <csignal>
+
 #include "link/stop_signal.h"
 
 namespace tarvel::cli {
@@ -46,6 +48,12 @@ InterruptHandling::~InterruptHandling() {
 }
 
 bool InterruptHandling::interrupted() const { return g_interrupted.load(); }
+
+// The console's events stand for SIGINT: the exit status is 130, as a POSIX shell reports it.
+int InterruptHandling::signalNumber() const { return g_interrupted.load() ? SIGINT : 0; }
+
+// Windows has no default action to re-raise into; the caller's exit status says it.
+void reraiseSignal(int) {}
 
 } // namespace tarvel::cli
 #endif

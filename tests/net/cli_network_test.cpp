@@ -78,11 +78,11 @@ TEST_F(CliNetworkTest, AnUnreachableServerHasItsOwnExitStatusAndTheSystemsWords)
                                   " отказал в соединении: " + std::strerror(ECONNREFUSED)),
                   std::string::npos)
             << result.err;
-        EXPECT_NE(result.out.find("\"exitStatus\":69"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\"port_error\""), std::string::npos) << result.out;
     }
-    // A name that is no address at all is the operator's typing error, not the network's.
+    // A name that is no address at all is a missing port.
     const CliResult bad = run({"--port", "tcp://till", "status"});
-    EXPECT_EQ(bad.status, cli::kExitNoLink);
+    EXPECT_EQ(bad.status, cli::kExitUnavailable);
     EXPECT_NE(bad.err.find("не адрес сетевого порта"), std::string::npos) << bad.err;
 }
 

@@ -134,6 +134,13 @@ std::map<std::string, std::string> SettingsStore::portMapping() {
     return mapping;
 }
 
+int SettingsStore::networkTimeoutMs() {
+    SettingsCopy copy(readSettingsFile().bytes);
+    bool number = false;
+    const int ms = copy.settings().value(QStringLiteral("Net/timeout_ms")).toString().toInt(&number);
+    return number && ms >= 1 && ms <= 60000 ? ms : 0;
+}
+
 std::optional<QString> SettingsStore::store(const QString &port, const QString &speed) {
     const QString path = filePath();
     // The store keeps the rest of the file ([Password], [Ports]): a file that cannot be read

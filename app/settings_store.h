@@ -23,6 +23,9 @@ public:
     static QString defaultPassword();
     // The [Ports] group: the operator's names for devices, e.g. COM3=/dev/serial/by-id/...
     static std::map<std::string, std::string> portMapping();
+    // [Net] timeout_ms: a network port's input time-out in milliseconds; 0 when not set or
+    // not a whole number from 1 to 60000.
+    static int networkTimeoutMs();
 
     // Writes port and speed, keeping the rest of the file; only a regular file (or none) is
     // replaced. On failure returns the reason for the operator.

@@ -191,13 +191,15 @@ void TForm1::errorMessage(const QString &text) {
 void TForm1::configurePortNames() {
     tarvel::PortNameContext names = tarvel::portNameContextFromEnvironment();
     names.mapping = SettingsStore::portMapping();
+    names.networkTimeoutMs = SettingsStore::networkTimeoutMs();
     CommPortDriver1.setPortNameContext(std::move(names));
 }
 
-// Panel 1's tooltip says why the last port tried did not open, and is empty when it did.
+// Panel 1's tooltip says why the last port tried did not open; when it did, it is empty, or
+// says what the port's notice says (a tcp:// port, whose speed only the server sets).
 void TForm1::showOpenFailure(bool opened, const tarvel::PortOpenFailure &failure,
                              const QString &portText) {
-    if (opened) {
+    if (opened && failure.notice.empty()) {
         StatusPanel1->setToolTip({});
         return;
     }

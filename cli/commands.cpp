@@ -83,7 +83,12 @@ bool openPort(SerialPort &port, const LinkSetup &setup, RunResult &result) {
     port.setBaudRateValue(setup.speed);
     const bool opened = port.Connect();
     result.opened = opened;
-    if (opened) return true;
+    if (opened) {
+        // A tcp:// port's notice that only the server sets the speed, said once on stderr.
+        if (!port.lastOpenFailure().notice.empty())
+            result.messages.push_back(port.lastOpenFailure().notice);
+        return true;
+    }
     const std::string failure =
         portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);
     result.messages.push_back(failure);
@@ -149,6 +154,17 @@ Cause openFailureCause(const PortOpenFailure &failure) {
     case Kind::PermissionDenied: return Cause::PortDenied;
     case Kind::BadSpeed: return Cause::Usage;
     case Kind::System: return Cause::PortError;
+    // A network port: a typed address that is none is a missing port; a server that cannot be
+    // reached or will not set the line is the port's error (both exit 69).
+    case Kind::BadAddress: return Cause::PortMissing;
+    case Kind::HostNotFound:
+    case Kind::ConnectionRefused:
+    case Kind::TimedOut:
+    case Kind::ConnectionReset:
+    case Kind::NotRfc2217:
+    case Kind::LineRefused:
+    case Kind::NetworkUnsupported: return Cause::PortError;
+    case Kind::Stopped: return Cause::Stopped;
     }
     return Cause::PortError;
 }
@@ -177,6 +193,8 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
     result.opened = connect.opened;
     result.panel = terminalResultText(connect.panel1);
     result.lines.push_back(*result.panel);
+    if (connect.opened && !connect.openFailure.notice.empty())
+        result.messages.push_back(connect.openFailure.notice);
     if (!connect.opened) {
         const std::string failure =
             portFailureText(connect.openFailure, setup.portName, setup.speed);

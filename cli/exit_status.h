@@ -14,7 +14,8 @@ enum ExitStatus : int {
     kExitUsage = 64,       // EX_USAGE: unknown command or option, bad speed or password text
     kExitDataError = 65,   // EX_DATAERR: characters the register cannot print; nothing sent
     kExitNoInput = 66,     // EX_NOINPUT: the receipt cannot be read or holds no text
-    kExitUnavailable = 69, // EX_UNAVAILABLE: no such port, or not a serial line
+    kExitUnavailable = 69, // EX_UNAVAILABLE: no such port, not a serial line, or a
+                           // network port whose server cannot be reached
     kExitCantCreate = 73,  // EX_CANTCREAT: the trace file cannot be created
     kExitIoError = 74,     // EX_IOERR: standard output could not be written
     kExitTempFail = 75,    // EX_TEMPFAIL: the port is held by another program

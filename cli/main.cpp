@@ -177,6 +177,7 @@ int run(const CliOptions &options) {
         std::cerr << "tarvel-cli: " << shown(stored.problem) << "; беру значения по умолчанию\n";
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;
+    names.networkTimeoutMs = stored.networkTimeoutMs;
     LinkSetup setup;
     std::vector<std::string> lines;
     if (options.command != Command::Ports) {

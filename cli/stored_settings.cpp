@@ -5,6 +5,8 @@
 
 #include "platform/file_io.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QDir>
 #include <QSettings>
@@ -43,6 +45,14 @@ std::string storedSettingsPath() {
     return folder + "/Print_Tarvel.conf";
 }
 
+int networkTimeoutFromText(const std::string &text) {
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int ms = std::stoi(text);
+    return ms >= 1 && ms <= 60000 ? ms : 0;
+}
+
 StoredSettings settingsFromIni(std::string_view data) {
     StoredSettings settings;
     // QSettings reads files only; the copy is the tool's own, in the temporary folder.
@@ -58,6 +68,8 @@ StoredSettings settingsFromIni(std::string_view data) {
     settings.speed = textValue(ini, QStringLiteral("Skor/skt"));
     if (auto password = textValue(ini, QStringLiteral("Password/default")))
         settings.password = *password;
+    if (auto timeout = textValue(ini, QStringLiteral("Net/timeout_ms")))
+        settings.networkTimeoutMs = networkTimeoutFromText(*timeout);
     ini.beginGroup(QStringLiteral("Ports"));
     for (const QString &name : ini.childKeys())
         settings.portMapping[name.toStdString()] = ini.value(name).toString().toStdString();

@@ -16,7 +16,8 @@ ConnectResult runConnect(SerialPort &port, const ConnectRequest &request,
                     .port = request.portName,
                     .speed = request.speedText});
     result.opened = port.Connect();
-    if (!result.opened) result.openFailure = port.lastOpenFailure();
+    // Also when it opened: a tcp:// port's notice that only the server sets the speed.
+    result.openFailure = port.lastOpenFailure();
     result.panel1 = "Нет связи";
     // A port that did not open still gets its probe: it reads as silence.
     result.probeAnswer = probeRegister(guarded);

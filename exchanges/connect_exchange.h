@@ -21,7 +21,7 @@ struct ConnectRequest {
 
 struct ConnectResult {
     bool opened = false;
-    PortOpenFailure openFailure; // why the port did not open
+    PortOpenFailure openFailure; // why the port did not open; when it did, any notice
     std::string probeAnswer;     // "06", "15" or "00"
     bool stopped = false;
     // Panel 1 after the probe: "Нет связи", "ФР готов к работе.Скорость - …" or

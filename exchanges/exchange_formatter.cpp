@@ -132,6 +132,9 @@ void ExchangeFormatter::add(const PortEvent &event) {
     case Kind::Closed:
         emitLine(event.at, kNone, {}, "порт закрыт");
         break;
+    case Kind::Note:
+        emitLine(event.at, kNone, {}, event.text);
+        break;
     case Kind::Drained:
         emitLine(event.at, kIn, {}, "сброшено " + std::to_string(event.count) + " байт");
         break;

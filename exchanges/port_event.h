@@ -25,6 +25,7 @@ struct PortEvent {
         Drained, // the idle drain threw away `count` bytes
         Stray,   // bytes came where nothing was expected: `text` holds them
         Heading, // an exchange begins: `text` what started it, `detail` the wall-clock time
+        Note,    // the port's own line about its opening: `text`
     };
     Kind kind = Kind::Sent;
     LogClock::time_point at{};

@@ -33,6 +33,14 @@ bool RecordingPort::Connect() {
     frameLength_ = 0;
     const bool opened = inner_.Connect();
     if (log_.recording()) {
+        // A network port's own account of its opening (its server, each negotiated option).
+        for (const PortNote &note : inner_.openNotes()) {
+            PortEvent line;
+            line.kind = PortEvent::Kind::Note;
+            line.at = note.at;
+            line.text = note.text;
+            log_.record(line);
+        }
         PortEvent event;
         event.kind = opened ? PortEvent::Kind::Opened : PortEvent::Kind::OpenFailed;
         event.at = log_.now();
@@ -126,6 +134,33 @@ std::string openFailureText(const PortOpenFailure &failure) {
         break;
     case Kind::System:
         text = "ошибка системы";
+        break;
+    case Kind::BadAddress:
+        text = "не адрес сетевого порта";
+        break;
+    case Kind::HostNotFound:
+        text = "сервер не найден";
+        break;
+    case Kind::ConnectionRefused:
+        text = "сервер отказал в соединении";
+        break;
+    case Kind::TimedOut:
+        text = "сервер не ответил";
+        break;
+    case Kind::ConnectionReset:
+        text = "сервер разорвал соединение";
+        break;
+    case Kind::NotRfc2217:
+        text = "сервер не настраивает линию";
+        break;
+    case Kind::LineRefused:
+        text = "сервер не установил линию";
+        break;
+    case Kind::Stopped:
+        text = "остановлено";
+        break;
+    case Kind::NetworkUnsupported:
+        text = "сетевые порты не поддерживаются";
         break;
     }
     if (!failure.device.empty()) text += ": " + failure.device;

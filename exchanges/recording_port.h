@@ -21,6 +21,7 @@ public:
     void Disconnect() override;
     bool Connected() const override { return inner_.Connected(); }
     const PortOpenFailure &lastOpenFailure() const override { return inner_.lastOpenFailure(); }
+    std::vector<PortNote> openNotes() const override { return inner_.openNotes(); }
     void setTimings(const LineTimings &timings) override;
     void setStopSignal(const StopSignal *stop) override;
     void announceFrame(std::size_t length) override;

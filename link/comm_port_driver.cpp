@@ -5,6 +5,8 @@
 #include "link/deadline.h"
 #include "link/device_check.h"
 #include "link/low_latency.h"
+#include "link/network_port.h"
+#include "link/network_port_name.h"
 #include "link/stop_signal.h"
 
 #include <cerrno>
@@ -93,12 +95,47 @@ std::string groupName(gid_t gid) {
     return std::to_string(gid);
 }
 
+NetworkPort &networkPort(const std::unique_ptr<SerialPort> &port) {
+    return static_cast<NetworkPort &>(*port);
+}
+
 } // namespace
 
 TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
 
 bool TCommPortDriver::Connected() const {
-    return fd_ >= 0;
+    return fd_ >= 0 || (network_ && network_->Connected());
+}
+
+bool TCommPortDriver::readingMarkRaised() const {
+    return reading_ || (network_ && networkPort(network_).readingMarkRaised());
+}
+
+void TCommPortDriver::setTimings(const LineTimings &timings) {
+    timings_ = timings;
+    if (network_) network_->setTimings(timings);
+}
+
+void TCommPortDriver::setStopSignal(const StopSignal *stop) {
+    stop_ = stop;
+    if (network_) network_->setStopSignal(stop);
+}
+
+// A port on a network serial server: the same calls, over a connection of its own.
+bool TCommPortDriver::connectNetwork() {
+    auto port = std::make_unique<NetworkPort>();
+    port->setPortName(portName_);
+    port->setBaudRateValue(speed_);
+    port->setTimings(timings_);
+    port->setStopSignal(stop_);
+    port->setInputTimeoutMs(names_.networkTimeoutMs);
+    const bool opened = port->Connect();
+    failure_ = port->lastOpenFailure();
+    notes_ = port->openNotes();
+    if (!opened) return false;
+    devicePath_ = port->peerAddress();
+    network_ = std::move(port);
+    return true;
 }
 
 TCommPortDriver::~TCommPortDriver() {
@@ -111,12 +148,18 @@ void TCommPortDriver::setPortName(const std::string &name) {
 
 void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
     speed_ = speed;
-    if (Connected()) applyLineSettings();
+    if (network_)
+        network_->setBaudRateValue(speed);
+    else if (Connected())
+        applyLineSettings();
 }
 
 bool TCommPortDriver::Connect() {
     if (Connected()) return true;
+    closeDevice();
     failure_ = {};
+    notes_.clear();
+    if (isNetworkPortName(portName_)) return connectNetwork();
     auto fail = [this](PortOpenFailure::Kind kind, const std::string &device, int error) {
         failure_.kind = kind;
         failure_.device = device;
@@ -187,6 +230,10 @@ bool TCommPortDriver::applyLineSettings() {
 }
 
 void TCommPortDriver::closeDevice() {
+    if (network_) {
+        network_.reset();
+        devicePath_.clear();
+    }
     if (fd_ < 0) return;
     if (lowLatencyOurs_) disableLowLatency(fd_);
     lowLatencyOurs_ = false;
@@ -220,6 +267,7 @@ short TCommPortDriver::waitFor(short events, int ms) {
 // A stop does not refuse a byte that the line takes at once, so a frame already begun is sent
 // whole; it only ends a wait for room.
 bool TCommPortDriver::SendByte(std::uint8_t byte) {
+    if (network_) return network_->SendByte(byte);
     if (!Connected()) return false;
     const Deadline deadline(timings_.outputMs);
     for (;;) {
@@ -249,6 +297,7 @@ bool TCommPortDriver::SendByte(std::uint8_t byte) {
 }
 
 bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
+    if (network_) return network_->ReadByte(byte);
     if (!Connected() || stopRequested()) return false;
     reading_ = true;
     const Deadline deadline(timings_.inputMs);
@@ -278,6 +327,7 @@ bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
 }
 
 std::size_t TCommPortDriver::drainIdle() {
+    if (network_) return networkPort(network_).drainIdle();
     if (!Connected() || reading_) return 0;
     // A bounded amount per tick, so a flood of bytes cannot hold the window.
     std::uint8_t junk[4096];

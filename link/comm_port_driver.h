@@ -1,12 +1,16 @@
 // The serial port as the tool uses it: one object, opened by connect or the port search, with
 // blocking reads and writes bounded by the line's time-outs and an idle drain between exchanges.
+// A tcp:// or rfc2217:// name opens a port on a network serial server instead, through which
+// every call then goes.
 #pragma once
 
 #include "link/port_names.h"
 #include "link/serial_port.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvel {
 
@@ -37,17 +41,19 @@ public:
     // The idle drain's tick: throws away whatever arrived while no exchange was reading.
     // Returns how many bytes it threw away.
     std::size_t drainIdle();
-    bool readingMarkRaised() const { return reading_; }
+    bool readingMarkRaised() const;
 
     const PortOpenFailure &lastOpenFailure() const override { return failure_; }
-    void setTimings(const LineTimings &timings) override { timings_ = timings; }
+    std::vector<PortNote> openNotes() const override { return notes_; }
+    void setTimings(const LineTimings &timings) override;
     const LineTimings &timings() const { return timings_; }
-    void setStopSignal(const StopSignal *stop) override { stop_ = stop; }
-    // The device path of the open port; empty when closed.
+    void setStopSignal(const StopSignal *stop) override;
+    // The device path of the open port (a network port's server address); empty when closed.
     const std::string &devicePath() const { return devicePath_; }
 
 private:
     bool applyLineSettings();
+    bool connectNetwork();
     bool stopRequested() const;
     void closeDevice();
     void hangUp();
@@ -72,6 +78,9 @@ private:
     std::string devicePath_;
     bool reading_ = false;
     PortOpenFailure failure_;
+    std::vector<PortNote> notes_;
+    // The network port (a NetworkPort) while the name is a tcp:// or rfc2217:// one.
+    std::unique_ptr<SerialPort> network_;
     LineTimings timings_;
     const StopSignal *stop_ = nullptr;
 };

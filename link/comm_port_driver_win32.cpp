@@ -8,6 +8,7 @@
 
 #include "link/deadline.h"
 #include "link/stop_signal.h"
+#include "link/network_port_name.h"
 
 namespace tarvel {
 namespace {
@@ -83,6 +84,18 @@ bool TCommPortDriver::Connected() const {
     return handle_ != nullptr;
 }
 
+bool TCommPortDriver::readingMarkRaised() const {
+    return reading_;
+}
+
+void TCommPortDriver::setTimings(const LineTimings &timings) {
+    timings_ = timings;
+}
+
+void TCommPortDriver::setStopSignal(const StopSignal *stop) {
+    stop_ = stop;
+}
+
 void TCommPortDriver::setPortName(const std::string &name) {
     if (!Connected()) portName_ = name;
 }
@@ -102,6 +115,9 @@ bool TCommPortDriver::Connect() {
         return false;
     };
 
+    // Ports on a network serial server are not built for Windows (no Winsock port yet).
+    if (isNetworkPortName(portName_))
+        return fail(PortOpenFailure::Kind::NetworkUnsupported, portName_, 0);
     ResolvedPort resolved = resolvePortName(portName_, names_);
     if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
     const std::string &path = resolved.path;

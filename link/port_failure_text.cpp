@@ -17,7 +17,7 @@ std::string portFailureText(const PortOpenFailure &failure, const std::string &t
     using Kind = PortOpenFailure::Kind;
     switch (failure.kind) {
     case Kind::None:
-        return {};
+        return failure.notice;
     case Kind::NoSuchPort:
         if (device == portName) return "Порт «" + portName + "» не найден на этом компьютере";
         return withReason("Порт «" + portName + "» (" + device + ") не найден");
@@ -33,6 +33,26 @@ std::string portFailureText(const PortOpenFailure &failure, const std::string &t
         return "Порт " + device + " не принимает скорость " + std::to_string(speed);
     case Kind::System:
         return withReason("Порт " + device + " не открыт");
+    case Kind::BadAddress:
+        return "«" + portName +
+               "» — не адрес сетевого порта: нужен tcp://УЗЕЛ:ПОРТ или rfc2217://УЗЕЛ:ПОРТ";
+    case Kind::HostNotFound:
+        return withReason("Сервер портов " + device + " не найден");
+    case Kind::ConnectionRefused:
+        return withReason("Сервер портов " + device + " отказал в соединении");
+    case Kind::TimedOut:
+        return withReason("Сервер портов " + device + " не ответил за 3 с");
+    case Kind::ConnectionReset:
+        return withReason("Сервер портов " + device + " разорвал соединение");
+    case Kind::NotRfc2217:
+        return withReason("Сервер портов " + device + " не настраивает линию по RFC 2217");
+    case Kind::LineRefused:
+        return withReason("Сервер портов " + device + " не установил линию " +
+                          std::to_string(speed) + " 8N1");
+    case Kind::Stopped:
+        return "Подключение к " + device + " остановлено";
+    case Kind::NetworkUnsupported:
+        return "Сетевые порты (tcp://, rfc2217://) в этой сборке не поддерживаются";
     }
     return {};
 }

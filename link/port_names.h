@@ -12,6 +12,9 @@ struct PortNameContext {
     std::string portDir;
     // The operator's own names, e.g. COM3 -> /dev/serial/by-id/usb-...
     std::map<std::string, std::string> mapping;
+    // The settings file's [Net] timeout_ms: a network port's input time-out, for a slow
+    // network; a read still waits at least the line's own. 0: not set.
+    int networkTimeoutMs = 0;
     // Roots of the device and sysfs trees, replaceable so the real-device order can be tested.
     std::string devRoot = "/dev";
     std::string sysRoot = "/sys";

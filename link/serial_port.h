@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/byte_port.h"
 #include "link/line_timings.h"
+#include "link/port_note.h"
 #include "link/port_open_failure.h"
 
 namespace tarvel {
@@ -25,6 +27,9 @@ public:
     virtual bool Connected() const = 0;
     // Why the last Connect left the port closed.
     virtual const PortOpenFailure &lastOpenFailure() const = 0;
+    // What the last Connect said about itself, in order (a network port's server and
+    // negotiation); empty for a local port.
+    virtual std::vector<PortNote> openNotes() const { return {}; }
     // The read and write time-outs of every later wait.
     virtual void setTimings(const LineTimings &timings) = 0;
     // A stop request wakes every read and write wait at once, which then fails; nullptr: none.

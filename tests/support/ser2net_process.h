@@ -1,0 +1,167 @@
+// Runs Debian's ser2net for a test, on loopback in front of a pseudo-terminal (tarvel-sim's):
+// one raw TCP accepter and one telnet(rfc2217) accepter, each on a free port. Waits until both
+// listen, stops it on destruction; stop() and start() again keep the same ports.
+//
+//     SimProcess sim;
+//     Ser2netProcess server(sim.portPath());
+//     port.setPortName(server.rawUrl());  // "tcp://127.0.0.1:PORT"
+#pragma once
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace tarvel::testing {
+
+// A loopback TCP port nothing listens on now (the kernel's pick for a socket bound to port 0).
+inline int freeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        throw std::runtime_error("no free loopback port");
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// True when something listens on 127.0.0.1:port, read from the kernel's table, so the check
+// itself opens no connection (a connection would open the serial device behind the server).
+inline bool listeningOnLoopback(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == wanted && state == "0A") return true;
+    }
+    return false;
+}
+
+class Ser2netProcess {
+public:
+    // `rawSettings` and `telnetSettings`: the serial line each accepter opens the device with
+    // ("115200n81"); a test that proves RFC 2217 sets the line starts from a wrong one.
+    explicit Ser2netProcess(std::string device, std::string rawSettings = "115200n81",
+                            std::string telnetSettings = "9600e71")
+        : device_(std::move(device)), rawPort_(freeLoopbackPort()),
+          telnetPort_(freeLoopbackPort()) {
+        char folder[] = "/tmp/tarvel-ser2net-XXXXXX";
+        if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
+        folder_ = folder;
+        std::ofstream config(folder_ + "/ser2net.yaml");
+        // chardelay off: ser2net would otherwise hold each byte from the line for a character
+        // time or more before sending it on, which only slows the register's replies.
+        config << "%YAML 1.1\n---\n"
+               << "connection: &raw\n"
+               << "  accepter: tcp,127.0.0.1," << rawPort_ << "\n"
+               << "  connector: serialdev," << device_ << "," << rawSettings << ",local\n"
+               << "  options:\n    chardelay: false\n    kickolduser: true\n"
+               << "connection: &rfc2217\n"
+               << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << telnetPort_ << "\n"
+               << "  connector: serialdev," << device_ << "," << telnetSettings << ",local\n"
+               << "  options:\n    chardelay: false\n    kickolduser: true\n";
+        config.close();
+        start();
+    }
+    ~Ser2netProcess() {
+        stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    Ser2netProcess(const Ser2netProcess &) = delete;
+    Ser2netProcess &operator=(const Ser2netProcess &) = delete;
+
+    static bool available() { return std::system("command -v ser2net >/dev/null 2>&1") == 0; }
+
+    std::string rawUrl() const { return "tcp://127.0.0.1:" + std::to_string(rawPort_); }
+    std::string telnetUrl() const { return "rfc2217://127.0.0.1:" + std::to_string(telnetPort_); }
+    int rawPort() const { return rawPort_; }
+    int telnetPort() const { return telnetPort_; }
+    bool running() const { return pid_ > 0; }
+
+    void start() {
+        if (pid_ > 0) return;
+        std::string binary = "ser2net";
+        std::string configPath = folder_ + "/ser2net.yaml";
+        std::vector<std::string> args{binary, "-n", "-u", "-c", configPath};
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int failed =
+            posix_spawnp(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            pid_ = -1;
+            throw std::runtime_error("cannot start ser2net");
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(listeningOnLoopback(rawPort_) && listeningOnLoopback(telnetPort_))) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("ser2net ended at start: " + errors());
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                stop();
+                throw std::runtime_error("ser2net did not listen: " + errors());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // SIGKILL: the server vanishes at once, mid-exchange if one runs, as a pulled cable would.
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+    std::string errors() const {
+        std::ifstream in(folder_ + "/stderr.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string device_;
+    int rawPort_;
+    int telnetPort_;
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+} // namespace tarvel::testing

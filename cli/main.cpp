@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
     prepareConsole();
     CliOptions options;
     try {
-        options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = parseCommandLine(commandLineArguments(argc, argv));
     } catch (const UsageError &error) {
         return usageError(error.message);
     }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/console.h"
+#include "platform/file_io.h"
 #include "printing/utf8_text.h"
 #include "printing/sample_file.h"
 
@@ -52,10 +54,15 @@ ReceiptInput readReceipt(const std::string &path, const std::string &encoding) {
     std::string text;
     if (path == "-") {
         std::string bytes;
-        if (!readStandardInput(bytes, input.error)) return input;
-        text = normalizeLineBreaks(encoding == "cp1251" ? bytes : utf8ToCp1251(bytes));
+        // A Windows console gives its typed text as UTF-16, made UTF-8 here, whatever is asked.
+        const ConsoleInput console = readConsoleInput(bytes, input.error);
+        if (console == ConsoleInput::Failed) return input;
+        if (console == ConsoleInput::NotAConsole && !readStandardInput(bytes, input.error))
+            return input;
+        const bool cp1251 = console == ConsoleInput::NotAConsole && encoding == "cp1251";
+        text = normalizeLineBreaks(cp1251 ? bytes : utf8ToCp1251(bytes));
     } else {
-        const SampleFileResult file = readSampleFile(path);
+        const SampleFileResult file = readSampleFile(platform::pathFromUtf8(path));
         if (!file.ok) {
             input.error = file.error;
             return input;

@@ -1,6 +1,8 @@
 // The trace file.
 #include "exchanges/trace_file.h"
 
+#include "platform/file_io.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,7 +11,9 @@ namespace tarvel {
 TraceFile::TraceFile(const std::string &path) {
     // "e": the descriptor is not handed on to programs the tool might start.
 #ifdef _WIN32
-    file_ = std::fopen(path.c_str(), "ab");
+    // The name is UTF-8: opened by its UTF-16 form, as every letter of it does not fit the
+    // ANSI code page that fopen would read it in.
+    file_ = _wfopen(platform::pathFromUtf8(path).c_str(), L"ab");
 #else
     file_ = std::fopen(path.c_str(), "abe");
 #endif

@@ -34,6 +34,10 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
 // process.
 FileError replaceFile(const std::filesystem::path &path, std::string_view bytes);
 
+// The path a UTF-8 name (from the command line) stands for; on Windows every letter of it, not
+// each byte read in the ANSI code page.
+std::filesystem::path pathFromUtf8(const std::string &utf8);
+
 // The name as the operator reads it, UTF-8.
 std::string displayName(const std::filesystem::path &path);
 

@@ -320,6 +320,10 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
     return saveExistingFile(target, bytes);
 }
 
+std::filesystem::path pathFromUtf8(const std::string &utf8) {
+    return utf8;
+}
+
 std::string displayName(const std::filesystem::path &path) {
     return path.native();
 }

@@ -20,9 +20,7 @@ name="tarvel-cli-$version-win64"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work" || { echo "FAIL the archive does not unpack" >&2; exit 1; }
-expected="$name/
-$name/README.txt
-$name/licenses/
+expected="$name/README.txt
 $name/licenses/GPL-3.txt
 $name/licenses/README.txt
 $name/licenses/gcc-runtime-libraries.txt
@@ -35,9 +33,9 @@ $listed"
 exe="$work/$name/tarvel-cli.exe"
 headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" || fail "not a console program"
-# Resource types 16 (version) and 24 (manifest).
-grep -q 'Type: 16' <<<"$headers" || fail "no version resource"
-grep -q 'Type: 24' <<<"$headers" || fail "no manifest resource"
+# Resource types 16 (version) and 24 (manifest), the entries of the resource tree's first level.
+grep -Eq '^[0-9a-f]+   Entry: ID: 0x000010,' <<<"$headers" || fail "no version resource"
+grep -Eq '^[0-9a-f]+   Entry: ID: 0x000018,' <<<"$headers" || fail "no manifest resource"
 x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "the program is not stripped"
 [ "$(stat -c %s "$exe")" -lt "$(stat -c %s "$build/bin/tarvel-cli.exe")" ] ||
     fail "the packed program is no smaller than the built one"

@@ -31,7 +31,8 @@ if [ ! -f "$locales/ru_RU.UTF-8/LC_CTYPE" ]; then
     localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8" ||
         { echo "localedef could not make ru_RU.UTF-8 (package locales)" >&2; exit 1; }
 fi
-export LOCPATH=$locales LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+export LOCPATH=$locales
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null # bash itself cannot load it: no matter
 
 # The text a console shows, from what wine's console host wrote to the pseudo-terminal: cursor
 # moves over blanks made blanks again, other control sequences dropped.

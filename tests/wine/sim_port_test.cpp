@@ -160,7 +160,16 @@ TEST_F(SimPort, ConnectLeavesNoLineSettingOfThePortsPreviousUser) {
         dcb.XonChar = 0x11;
         dcb.XoffChar = 0x13;
         SetCommState(other, &dcb); // the modem-line steps may fail on a pseudo-terminal
+        DCB left{};
+        left.DCBlength = sizeof left;
+        ASSERT_TRUE(GetCommState(other, &left));
         CloseHandle(other);
+        // What the previous user left is there to be undone (wine keeps the speed and the
+        // handshakes in the terminal's settings; Windows drivers keep the rest too).
+        EXPECT_EQ(left.BaudRate, 9600u);
+        EXPECT_TRUE(left.fOutxCtsFlow);
+        EXPECT_TRUE(left.fOutX);
+        EXPECT_TRUE(left.fInX);
     }
 
     TCommPortDriver port;

@@ -88,8 +88,8 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
             for (char &c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (encoding == "utf8") encoding = "utf-8";
             if (encoding == "windows-1251") encoding = "cp1251";
-            if (encoding != "utf-8" && encoding != "cp1251")
-                refuse("--encoding: «" + encoding + "» — нужна кодировка utf-8 или cp1251");
+            if (encoding != "auto" && encoding != "utf-8" && encoding != "cp1251")
+                refuse("--encoding: «" + encoding + "» — нужна кодировка auto, utf-8 или cp1251");
             options.encoding = encoding;
         } else if (name == "--json") {
             flag(options.json);

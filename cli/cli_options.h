@@ -14,7 +14,7 @@ struct CliOptions {
     std::optional<std::string> speed;
     std::optional<std::string> password;
     std::optional<std::string> trace;
-    std::string encoding = "utf-8"; // of standard input for print
+    std::string encoding = "auto"; // of print's file or standard input: auto, utf-8, cp1251
     bool json = false;
     bool quiet = false;
     bool help = false;

@@ -39,17 +39,31 @@ int replyStatus(const std::string &replyHex) {
     return *code == "00" ? kExitOk : kExitResultCode;
 }
 
+// Whether a query's reply came whole and holds what was asked: the status fields (or, for a
+// refusal, its result code), the mode byte. A reply broken off is no answer.
+bool replyComplete(const ShortCommandResult &result, bool modeQuery) {
+    if (!result.ran || !result.complete) return false;
+    if (modeQuery) return !modeCode(result.replyHex).empty();
+    const std::optional<std::string> code = resultCode(result.replyHex);
+    return code && (*code != "00" || statusFields(result.replyHex).has_value());
+}
+
 int shortCommandStatus(const ShortCommandResult &result, bool modeQuery) {
     if (result.stopped) return kExitStopped;
     if (!result.ran) return result.probeAnswer == "06" ? kExitNoLink : probeStatus(result.probeAnswer);
-    if (modeQuery) return resultCode(result.replyHex) ? kExitOk : kExitNoLink;
+    if (!replyComplete(result, modeQuery)) return kExitNoLink;
+    // The mode query's reply byte is the register's mode, never a result code.
+    if (modeQuery) return kExitOk;
     return replyStatus(result.replyHex);
 }
+
+const char *const kIncompleteReplyText = "ответ ФР неполный";
 
 // The status query's texts: the memo's lines, panel 1's result text, the caption.
 void addStatus(CommandReport &report, JsonValue &json, const ShortCommandResult &status) {
     json.set("probeAnswer", status.probeAnswer);
     json.set("ran", status.ran);
+    json.set("complete", replyComplete(status, false));
     json.set("replyHex", status.replyHex);
     json.set("resultCode", optionalText(resultCode(status.replyHex)));
     json.set("resultText", status.ran ? JsonValue(status.resultReport) : JsonValue());
@@ -70,6 +84,7 @@ void addStatus(CommandReport &report, JsonValue &json, const ShortCommandResult 
     json.set("fields", std::move(fields));
     json.set("caption", optionalText(status.caption));
     if (!status.ran) return;
+    if (!replyComplete(status, false)) report.messages.push_back(kIncompleteReplyText);
     report.lines.insert(report.lines.end(), status.memoLines.begin(), status.memoLines.end());
     report.lines.push_back(status.resultReport);
     if (status.caption) report.lines.push_back(*status.caption);
@@ -115,21 +130,29 @@ CommandReport runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeC
     report.exitStatus = shortCommandStatus(result, modeQuery);
     report.json.set("stopped", result.stopped);
     if (modeQuery) {
+        // The reply byte is the mode: shown as the mode's text, never as a result code.
         report.json.set("probeAnswer", result.probeAnswer);
         report.json.set("ran", result.ran);
+        report.json.set("complete", replyComplete(result, true));
         report.json.set("replyHex", result.replyHex);
         const std::string code = result.ran ? modeCode(result.replyHex) : std::string();
+        const std::string text = code.empty() ? std::string() : modeLine(result.replyHex);
         report.json.set("mode", code.empty() ? JsonValue() : JsonValue(code));
-        report.json.set("modeText", result.ran ? JsonValue(modeLine(result.replyHex)) : JsonValue());
-        report.json.set("resultText", result.ran ? JsonValue(result.resultReport) : JsonValue());
+        report.json.set("modeText", text.empty() ? JsonValue() : JsonValue(text));
         if (result.ran) {
-            report.lines.insert(report.lines.end(), result.memoLines.begin(), result.memoLines.end());
-            report.lines.push_back(result.resultReport);
+            if (!replyComplete(result, true)) report.messages.push_back(kIncompleteReplyText);
+            if (code.empty())
+                report.lines.push_back(result.resultReport);
+            else
+                report.lines.push_back(text.empty() ? "Неизвестный режим " + code : text);
         }
     } else {
         addStatus(report, report.json, result);
     }
-    if (!result.ran && !result.stopped) report.lines.push_back(probePanelText(result.probeAnswer, setup));
+    if (result.stopped)
+        report.lines.push_back(kExchangeStoppedText);
+    else if (!result.ran)
+        report.lines.push_back(probePanelText(result.probeAnswer, setup));
     report.json.set("exitStatus", report.exitStatus);
     return report;
 }
@@ -249,12 +272,16 @@ CommandReport runPrintCommand(SerialPort &port, const LinkSetup &setup,
         entry.set("text", cp1251ToUtf8(lines[i]));
         entry.set("probeAnswer", line.probeAnswer);
         entry.set("sent", line.sent);
+        const bool complete = line.sent && line.complete && resultCode(line.replyHex);
+        entry.set("complete", complete);
         entry.set("replyHex", line.replyHex);
         entry.set("resultCode", optionalText(resultCode(line.replyHex)));
         entry.set("resultText", line.sent ? JsonValue(line.resultReport) : JsonValue());
         printed.push(std::move(entry));
         // The worst line decides: no link over busy over another result code.
-        status = std::max(status, line.sent ? replyStatus(line.replyHex) : probeStatus(line.probeAnswer));
+        status = std::max(status, !line.sent  ? probeStatus(line.probeAnswer)
+                                  : complete ? replyStatus(line.replyHex)
+                                             : static_cast<int>(kExitNoLink));
         if (line.sent) {
             ++sent;
             report.lines.push_back(line.resultReport);

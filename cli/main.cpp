@@ -154,9 +154,13 @@ int main(int argc, char **argv) {
     std::vector<std::string> lines;
     if (options.command == Command::Print) {
         ReceiptInput input = readReceipt(options.file, options.encoding);
+        if (!input.encodingNote.empty() && !options.quiet)
+            std::cerr << "tarvel-cli: " << input.encodingNote << '\n';
+        // Nothing is sent, and the port is not even opened, for a receipt that cannot be
+        // printed as written.
         if (!input.error.empty()) {
             std::cerr << "tarvel-cli: " << input.error << '\n';
-            return kExitNoInput;
+            return input.refused ? kExitDataError : kExitNoInput;
         }
         lines = std::move(input.lines);
     }

@@ -29,6 +29,8 @@ ConnectResult runConnect(SerialPort &port, const ConnectRequest &request,
     const std::string &lastProbe = result.status ? result.status->probeAnswer : result.probeAnswer;
     if (lastProbe == "15") result.panel1 = "ФР занят.Скорость - " + request.speedText;
     result.stopped = guarded.stopped();
+    // The operator's own stop is not the register's fault.
+    if (result.stopped) result.panel1 = kExchangeStoppedText;
     return result;
 }
 

@@ -26,7 +26,8 @@ struct ConnectResult {
     bool stopped = false;
     // Panel 1 after the probe: "Нет связи", "ФР готов к работе.Скорость - …" or
     // "ФР занят.Скорость - …" (also when the register turned busy for the status query's own
-    // probe). The status query, when it ran, then sets it to its result.
+    // probe). The status query, when it ran, then sets it to its result. "Обмен остановлен." when
+    // the exchange was stopped.
     std::string panel1;
     std::optional<ShortCommandResult> status; // asked when the register was ready
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "exchanges/frame_description.h"
+#include "link/command_frame.h"
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
 
@@ -114,6 +115,7 @@ void ExchangeFormatter::add(const PortEvent &event) {
     case Kind::Heading: {
         origin_ = event.at;
         lastSent_ = LastSent::Nothing;
+        lastCommand_ = 0;
         LogLine line;
         line.text = "—— " + (event.detail.empty() ? "" : event.detail + "  ") + event.text;
         emit_(std::move(line));
@@ -139,6 +141,7 @@ void ExchangeFormatter::flushSent() {
     if (sent_[0] == ctl::STX) {
         meaning = describeCommandFrame(sent_);
         lastSent_ = LastSent::Frame;
+        lastCommand_ = sent_.size() > 3 ? sent_[3] : 0;
         // The password byte, and the checksum behind ETX that gives it away through the XOR.
         std::vector<std::string> digits;
         for (const std::uint8_t byte : sent_)
@@ -255,7 +258,8 @@ void ExchangeFormatter::flushReply(const std::string &note) {
     if (reply_ == Reply::InFrame) {
         meaning = note.empty() ? std::string("ответ оборван до ETX") : note;
     } else {
-        meaning = describeReply(unescaped_);
+        meaning = lastCommand_ == kModeCommand ? describeModeReply(unescaped_)
+                                               : describeReply(unescaped_);
         if (hasChecksum_)
             hex += " " + byteToHex(checksum_);
         else

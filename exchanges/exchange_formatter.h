@@ -2,6 +2,7 @@
 // per byte: a probe, a command frame, a handshake byte, a reply frame, a run of time-outs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ private:
     LogClock::time_point sentAt_{};
     std::size_t sendFailures_ = 0;
     LastSent lastSent_ = LastSent::Nothing;
+    std::uint8_t lastCommand_ = 0; // of the last frame sent: a reply is read by what it answers
 
     PortEvent::Kind failureKind_ = PortEvent::Kind::ReadTimeout;
     std::size_t failures_ = 0;

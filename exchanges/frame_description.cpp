@@ -8,6 +8,7 @@
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
 #include "link/result_codes.h"
+#include "queries/mode_decoding.h"
 #include "printing/utf8_text.h"
 
 namespace tarvel {
@@ -132,6 +133,16 @@ std::string describeReply(std::span<const std::uint8_t> frame) {
     // The result code is frame byte 2; an empty frame (STX, ETX) has none.
     if (replyHex.size() < 6) return "ответ без кода результата";
     return "ответ: " + resultCodeReport(replyHex);
+}
+
+std::string describeModeReply(std::span<const std::uint8_t> frame) {
+    std::string replyHex;
+    for (const std::uint8_t byte : frame)
+        replyHex += byteToHex(byte);
+    const std::string code = modeCode(replyHex);
+    if (code.empty()) return "ответ без режима";
+    const std::string text = modeLine(replyHex);
+    return "ответ: режим " + code + (text.empty() ? " (нет в таблице режимов)" : "-" + text);
 }
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {

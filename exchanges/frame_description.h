@@ -22,6 +22,10 @@ std::string printedText(std::span<const std::uint8_t> text);
 // A reply frame with its escapes undone, STX through ETX: "ответ: 00-Ошибок нет".
 std::string describeReply(std::span<const std::uint8_t> frame);
 
+// The reply to the mode query, whose byte 2 is the register's mode and no result code:
+// "ответ: режим 67-Дополнительный.Ввод времени после замены ядра", the memo's text for it.
+std::string describeModeReply(std::span<const std::uint8_t> frame);
+
 // Two digits a byte, blanks between.
 std::string hexBytes(std::span<const std::uint8_t> bytes);
 

@@ -21,6 +21,13 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &line
                            std::uint8_t password, const ExchangeContext &context,
                            const std::function<void(int, const PrintedLine &)> &onLine) {
     PrintJobResult result;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool markupTaken =
+            lines[i].style == LineStyle::Bold || lines[i].style == LineStyle::Double;
+        result.refused =
+            findUnprintableInLine(lines[i].text, static_cast<int>(i) + 1, markupTaken ? 2 : 1);
+        if (result.refused) return result;
+    }
     GuardedPort guarded(port, context);
     PrintBuffer buffer{};
     const int total = static_cast<int>(lines.size());
@@ -36,7 +43,9 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &line
         // A line the register is not ready for is passed over without a word.
         if (printed.probeAnswer == "06" &&
             guarded.sendFrame(buildLineFrame(marked, password, buffer))) {
-            printed.replyHex = readReply(guarded);
+            ReplyFrame reply = readReplyFrame(guarded);
+            printed.replyHex = std::move(reply.hex);
+            printed.complete = reply.complete;
             printed.resultReport = resultCodeReport(printed.replyHex);
             printed.sent = true;
         }

@@ -4,18 +4,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exchanges/exchange_context.h"
 #include "link/serial_port.h"
 #include "printing/line_markup.h"
+#include "printing/print_text.h"
 
 namespace tarvel {
 
 struct PrintedLine {
     std::string probeAnswer;  // "06", "15" or "00"
     bool sent = false;        // the frame went out and a reply was read
+    bool complete = false;    // that reply came whole, to its ETX
     std::string replyHex;
     std::string resultReport; // panel 1 after the reply; empty unless `sent`
 };
@@ -23,9 +26,13 @@ struct PrintedLine {
 struct PrintJobResult {
     std::vector<PrintedLine> lines; // one per line tried; fewer than given when stopped
     bool stopped = false;
+    // A line held a byte the register must not get: nothing was sent, the port was not touched.
+    std::optional<UnprintableCharacter> refused;
 };
 
-// `lines` are Windows-1251 bytes with their markup ("!" bold, "?" double, "^" fiscal sign).
+// `lines` are Windows-1251 bytes with their markup ("!" bold, "?" double, "^" fiscal sign). The
+// front ends check the operator's text with encodePrintText before they open the port; the job
+// checks again and refuses a control byte before it sends anything.
 // `onLine` is called on the exchange's thread after each line.
 PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lines,
                            std::uint8_t password, const ExchangeContext &context,

@@ -22,11 +22,17 @@ ShortCommandResult shortCommand(GuardedPort &port, std::uint8_t password, std::u
     const ShortFrame frame = buildShortCommandFrame(password, command, buffer);
     result.probeAnswer = probeRegister(port);
     if (result.probeAnswer == "06" && port.sendFrame(frame)) {
-        result.replyHex = readReply(port);
+        ReplyFrame reply = readReplyFrame(port);
+        result.replyHex = std::move(reply.hex);
+        result.complete = reply.complete;
         result.resultReport = resultCodeReport(result.replyHex);
         result.ran = true;
     }
     result.stopped = port.stopped();
+    if (result.stopped) {
+        result.ran = false;
+        result.complete = false;
+    }
     return result;
 }
 

@@ -12,9 +12,15 @@
 
 namespace tarvel {
 
+// Panel 1 and the terminal's text for an exchange the operator stopped.
+inline constexpr const char *kExchangeStoppedText = "Обмен остановлен.";
+
 struct ShortCommandResult {
     std::string probeAnswer;      // "06", "15" or "00"
-    bool ran = false;             // the register was ready, the frame went out, a reply was read
+    // The register was ready, the frame went out and a reply was read; false when a stop came
+    // first, since a reply broken off by the operator says nothing about the register.
+    bool ran = false;
+    bool complete = false;        // the reply came whole, to its ETX
     bool stopped = false;
     std::string replyHex;         // the reply as text, "" when none came
     std::string resultReport;     // status-bar panel 1 after the reply (the result code's text)

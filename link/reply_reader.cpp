@@ -29,14 +29,17 @@ public:
             return false;
         }
         if (byte == ctl::DLE) escapePending_ = true;
-        return byte == ctl::ETX;
+        ended_ = byte == ctl::ETX;
+        return ended_;
     }
 
     std::string take() && { return std::move(text_); }
+    bool ended() const { return ended_; }
 
 private:
     std::string text_ = byteToHex(ctl::STX);
     bool escapePending_ = false;
+    bool ended_ = false;
 };
 
 // Answers the register's ACK to the command with EOT and waits for the ENQ that announces its
@@ -65,23 +68,26 @@ bool awaitFrameStart(BytePort &port) {
 
 // Collects the frame after its STX. A register that falls silent ends the frame where it
 // stopped, so the text holds only bytes that really came.
-std::string collectFrame(BytePort &port) {
+ReplyFrame collectFrame(BytePort &port) {
     FrameText frame;
     for (int read = 0; read < kFrameReads; ++read) {
         std::uint8_t byte = 0x00;
         if (!port.ReadByte(byte)) break;
         if (frame.add(byte)) break;
     }
-    return std::move(frame).take();
+    const bool complete = frame.ended();
+    return {std::move(frame).take(), complete};
 }
 
 } // namespace
 
-std::string readReply(BytePort &port) {
+std::string readReply(BytePort &port) { return readReplyFrame(port).hex; }
+
+ReplyFrame readReplyFrame(BytePort &port) {
     if (!awaitAnnouncement(port)) return {};
     port.SendByte(ctl::ACK);
 
-    std::string reply;
+    ReplyFrame reply;
     if (awaitFrameStart(port)) reply = collectFrame(port);
 
     // The closing handshake runs once the register has announced a reply, whatever came of the

@@ -15,4 +15,13 @@ namespace tarvel {
 // ends the frame: only bytes the register really sent are kept.
 std::string readReply(BytePort &port);
 
+struct ReplyFrame {
+    std::string hex;       // as readReply gives it
+    bool complete = false; // the frame came to its unescaped ETX
+};
+
+// The same, saying whether the frame came whole: a register that fell silent before its ETX
+// leaves a reply that is not one.
+ReplyFrame readReplyFrame(BytePort &port);
+
 } // namespace tarvel

@@ -46,14 +46,7 @@ constexpr std::array<ReverseEntry, 128> kReverse = makeReverseTable();
 
 constexpr char kMissing = '?';
 
-char encodeOne(char16_t unit) {
-    if (unit < 0x80) return static_cast<char>(unit);
-    const auto found =
-        std::lower_bound(kReverse.begin(), kReverse.end(), unit,
-                         [](const ReverseEntry &e, char16_t u) { return e.first < u; });
-    if (found == kReverse.end() || found->first != unit) return kMissing;
-    return static_cast<char>(found->second);
-}
+char encodeOne(char16_t unit) { return cp1251ByteOf(unit).value_or(kMissing); }
 
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -63,6 +56,15 @@ bool isLowSurrogate(char16_t unit) {
 }
 
 } // namespace
+
+std::optional<char> cp1251ByteOf(char16_t unit) {
+    if (unit < 0x80) return static_cast<char>(unit);
+    const auto found =
+        std::lower_bound(kReverse.begin(), kReverse.end(), unit,
+                         [](const ReverseEntry &e, char16_t u) { return e.first < u; });
+    if (found == kReverse.end() || found->first != unit) return std::nullopt;
+    return static_cast<char>(found->second);
+}
 
 std::string unicodeToCp1251(std::u16string_view text) {
     std::string bytes;

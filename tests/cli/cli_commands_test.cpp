@@ -62,6 +62,7 @@ TEST_P(CliOutcomeTest, ExitStatusTextAndJsonAgree) {
         EXPECT_EQ(r.status, c.status) << (json ? "json " : "text ") << r.out << r.err;
         const std::string &expected = json ? c.json : c.text;
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << " in " << r.out;
+        if (!json) EXPECT_EQ(r.out.find("Ошибка"), std::string::npos) << r.out;
         if (json) {
             EXPECT_NE(r.out.find("\"exitStatus\":" + std::to_string(c.status)), std::string::npos);
         }
@@ -87,11 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"probeAnswer\":\"00\""},
         Outcome{"MissingPort", {}, {"--port", "COM5", "status"}, 3, "Нет связи\n",
                 "\"portError\":\"Порт «COM5» не найден на этом компьютере\""},
+        // The reply byte is the mode, shown as the mode's text: never "01-Ошибка", and any mode
+        // is an answer.
         Outcome{"ModeAnswered", {"--mode-reply", "01"}, {"mode"}, 0,
-                "Регистрация.Ожидание команды\n01-Ошибка\n", "\"mode\":\"01\""},
-        // The mode stands where a result code would: any mode is an answer.
-        Outcome{"ModeOtherMode", {"--mode-reply", "67"}, {"mode"}, 0, "67-Нет бумаги\n",
-                "\"resultText\":\"67-Нет бумаги\""},
+                "Регистрация.Ожидание команды\n", "\"mode\":\"01\""},
+        Outcome{"ModeThatLooksLikeNoPaper", {"--mode-reply", "67"}, {"mode"}, 0,
+                "Дополнительный.Ввод времени после замены ядра\n",
+                "\"mode\":\"67\",\"modeText\":\"Дополнительный.Ввод времени после замены ядра\""},
+        Outcome{"ModeUnknown", {"--mode-reply", "16"}, {"mode"}, 0, "Неизвестный режим 16\n",
+                "\"mode\":\"16\",\"modeText\":null"},
+        // A reply broken off is no answer: the window's texts, but not a success.
+        Outcome{"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3,
+                "Нет данных от ФР\n", "\"complete\":false"},
+        Outcome{"ModeWithoutEtx", {"--fault", "no-etx"}, {"mode"}, 3,
+                "Регистрация.Ожидание команды\n", "\"complete\":false"},
         Outcome{"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "ФР занят.Скорость - 115200\n",
                 "\"ran\":false"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -38,6 +38,36 @@ TEST_F(CliTest, CtrlCStopsASearchAtOnce) {
     EXPECT_NE(stopped.out.find("\"stopped\":true"), std::string::npos) << stopped.out;
 }
 
+// Ctrl+C while the register is about to announce its reply: the operator's stop, not the
+// register's silence, is what the tool reports.
+TEST_F(CliTest, CtrlCDuringAQueryIsReportedAsAStopNotAsARegisterFault) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out; // "" : JSON, checked by its fields
+    };
+    for (const Case &c : {Case{{"status"}, "Обмен остановлен.\n"},
+                          Case{{"connect"}, "Обмен остановлен.\n"},
+                          Case{{"--json", "status"}, ""}}) {
+        auto sim = registerOn({"--fault", "enq-delay=20000"});
+        CliProcess process(c.arguments, environment());
+        // The tool has sent its frame and answered the register's ACK with EOT.
+        ASSERT_TRUE(SimProcess::waitUntil([&] {
+            const std::vector<std::uint8_t> bytes = sim->bytesReceived();
+            return !bytes.empty() && bytes.back() == 0x04;
+        }));
+        process.signal(SIGINT);
+        const CliResult r = process.finish();
+        EXPECT_EQ(r.status, 130) << c.arguments.back();
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out, c.out) << c.arguments.back();
+            continue;
+        }
+        for (const char *field : {"\"stopped\":true", "\"ran\":false", "\"exitStatus\":130"})
+            EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+        EXPECT_EQ(r.out.find("Нет данных от ФР"), std::string::npos) << r.out;
+    }
+}
+
 class CliPrintStopTest : public CliTest {
 protected:
     void SetUp() override {

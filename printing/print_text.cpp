@@ -1,0 +1,105 @@
+// Converting and checking the text of a print job.
+#include "printing/print_text.h"
+
+#include <cstdio>
+
+#include "printing/cp1251.h"
+#include "printing/utf8_text.h"
+
+namespace tarvel {
+namespace {
+
+// C0 controls, DEL and the C1 controls: the register would take them as commands or print
+// nothing. A tab is its double-width prefix; an ETX ends the frame.
+bool isControl(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// How the character looks: itself, or the picture Unicode gives a C0 control and DEL. A C1
+// control and a lone surrogate have no look of their own.
+std::string lookOf(char32_t c) {
+    if (c < 0x20) return utf16ToUtf8(std::u16string(1, static_cast<char16_t>(0x2400 + c)));
+    if (c == 0x7F) return utf16ToUtf8(u"\u2421");
+    if ((c >= 0x80 && c <= 0x9F) || isSurrogate(c)) return {};
+    std::u16string text;
+    if (c >= 0x10000) {
+        text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        text += static_cast<char16_t>(c);
+    }
+    return utf16ToUtf8(text);
+}
+
+std::string codePointText(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+} // namespace
+
+std::string unprintableText(const UnprintableCharacter &found) {
+    const std::string look = lookOf(found.character);
+    const std::string shown = (look.empty() ? std::string() : "«" + look + "» ") + "(" +
+                              codePointText(found.character) + ")";
+    std::string text =
+        "Строка " + std::to_string(found.line) + ", позиция " + std::to_string(found.column) + ": ";
+    text += found.control ? "управляющий символ " + shown + " не печатается на ФР."
+                          : "символа " + shown + " нет в кодировке ФР (Windows-1251).";
+    return text + " Ничего не отправлено.";
+}
+
+PrintText encodePrintText(const std::vector<std::u16string> &lines) {
+    PrintText result;
+    result.lines.reserve(lines.size());
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::u16string &line = lines[index];
+        std::string bytes;
+        bytes.reserve(line.size());
+        int column = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            ++column;
+            char32_t c = line[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
+                line[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+                ++i;
+            }
+            const std::optional<char> byte =
+                c < 0x10000 ? cp1251ByteOf(static_cast<char16_t>(c)) : std::nullopt;
+            if (isControl(c) || !byte) {
+                result.lines.clear();
+                result.refused =
+                    UnprintableCharacter{static_cast<int>(index) + 1, column, c, isControl(c)};
+                return result;
+            }
+            bytes += *byte;
+        }
+        result.lines.push_back(std::move(bytes));
+    }
+    return result;
+}
+
+std::optional<UnprintableCharacter> findUnprintableInLine(const std::string &cp1251Line, int line,
+                                                          int firstColumn) {
+    for (std::size_t i = 0; i < cp1251Line.size(); ++i) {
+        const char32_t c = cp1251ToUnicode(std::string_view(&cp1251Line[i], 1))[0];
+        if (isControl(c))
+            return UnprintableCharacter{line, firstColumn + static_cast<int>(i), c, true};
+    }
+    return std::nullopt;
+}
+
+std::optional<UnprintableCharacter> findUnprintable(const std::vector<std::string> &cp1251Lines) {
+    for (std::size_t i = 0; i < cp1251Lines.size(); ++i)
+        if (auto found = findUnprintableInLine(cp1251Lines[i], static_cast<int>(i) + 1))
+            return found;
+    return std::nullopt;
+}
+
+} // namespace tarvel

@@ -1,0 +1,40 @@
+// The text a print job may send: every line in the register's code page, and nothing the
+// operator did not write. A character Windows-1251 has no byte for, or a control character,
+// stops the whole job before the port is opened; no stand-in is ever printed, since "?" at the
+// start of a line is the double-width markup and a receipt cannot be taken back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvel {
+
+// The first character that keeps a text from being printed.
+struct UnprintableCharacter {
+    int line = 0;   // from 1
+    int column = 0; // from 1, in characters (a surrogate pair is one)
+    char32_t character = 0;
+    bool control = false; // a control character; otherwise one Windows-1251 cannot write
+};
+
+// The operator's message (UTF-8): the line, the column, the character as it looks and as
+// U+XXXX, and that nothing was sent.
+std::string unprintableText(const UnprintableCharacter &found);
+
+struct PrintText {
+    std::vector<std::string> lines; // Windows-1251 bytes, markup kept; empty when refused
+    std::optional<UnprintableCharacter> refused;
+};
+
+// Lines as the operator wrote them, converted and checked.
+PrintText encodePrintText(const std::vector<std::u16string> &lines);
+
+// Lines already in Windows-1251: the first byte the register must not get (control bytes and
+// 0x98, which Windows-1251 leaves undefined). `firstColumn` is the column of each line's first
+// byte, for lines whose markup character has been taken off.
+std::optional<UnprintableCharacter> findUnprintable(const std::vector<std::string> &cp1251Lines);
+std::optional<UnprintableCharacter> findUnprintableInLine(const std::string &cp1251Line, int line,
+                                                          int firstColumn = 1);
+
+} // namespace tarvel

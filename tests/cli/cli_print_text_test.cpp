@@ -1,0 +1,170 @@
+// `tarvel-cli print` prints only what the operator wrote: a UTF-8 or Windows-1251 receipt (told
+// or told apart), a byte-order mark dropped, and a character the register cannot print as
+// written refused before the port is opened.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cli/cli_fixture.h"
+#include "printing/cp1251.h"
+#include "printing/utf8_text.h"
+
+namespace tarvel::testing {
+namespace {
+
+std::string utf8(const std::u16string &text) {
+    return utf16ToUtf8(text);
+}
+std::string cp1251(const std::u16string &text) {
+    return unicodeToCp1251(text);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+struct PrintCase {
+    const char *name;
+    std::vector<std::string> options; // before "print"
+    bool fromFile;                    // else standard input
+    std::string bytes;
+    int status;
+    std::vector<std::string> tape; // the register's tape, trailing blanks dropped
+    std::string err;               // a part of standard error ("": no word on the encoding)
+};
+
+class CliPrintTextTest : public CliTest, public ::testing::WithParamInterface<PrintCase> {};
+
+std::string rightTrimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+TEST_P(CliPrintTextTest, PrintsWhatWasWrittenOrNothing) {
+    const PrintCase &c = GetParam();
+    auto sim = registerOn({});
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("print");
+    std::string input;
+    if (c.fromFile) {
+        const std::string file = (root / "receipt.txt").string();
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        arguments.push_back(file);
+    } else {
+        arguments.push_back("-");
+        input = c.bytes;
+    }
+    const CliResult r = run(arguments, input);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err.empty())
+        EXPECT_EQ(r.err.find("прочитан как"), std::string::npos) << r.err;
+    else
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.err << " in " << r.err;
+    if (c.tape.empty()) {
+        // Refused: the port was not even opened, so the register saw nothing at all.
+        EXPECT_TRUE(sim->bytesReceived().empty());
+        EXPECT_EQ(r.out, "");
+        return;
+    }
+    SimProcess::waitUntil([&] { return sim->tapeLines().size() >= c.tape.size(); }, 3000);
+    std::vector<std::string> tape = sim->tapeLines();
+    for (std::string &line : tape)
+        line = rightTrimmed(line);
+    EXPECT_EQ(tape, c.tape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receipts, CliPrintTextTest,
+    ::testing::Values(
+        // Told apart: valid UTF-8 is UTF-8, anything else Windows-1251; stderr says which.
+        PrintCase{"Utf8File",
+                  {},
+                  true,
+                  utf8(u"ИТОГО 100.00\n!Спасибо\n"),
+                  0,
+                  {"plain  | ИТОГО 100.00", "bold   | Спасибо"},
+                  "прочитан как UTF-8"},
+        PrintCase{"Cp1251File",
+                  {},
+                  true,
+                  cp1251(u"ИТОГО 100.00\r\n!Спасибо\r\n"),
+                  0,
+                  {"plain  | ИТОГО 100.00", "bold   | Спасибо"},
+                  "прочитан как Windows-1251"},
+        PrintCase{
+            "Cp1251Stdin", {}, false, cp1251(u"ИТОГО\n"), 0, {"plain  | ИТОГО"}, "Windows-1251"},
+        PrintCase{"AsciiSaysNothing", {}, false, "TOTAL 1.00\n", 0, {"plain  | TOTAL 1.00"}, ""},
+        // A byte-order mark is dropped, never printed: "?" in its place would print double.
+        PrintCase{"BomOnStdin", {}, false, kBom + utf8(u"ИТОГО\n"), 0, {"plain  | ИТОГО"}, "UTF-8"},
+        PrintCase{"BomInAFile",
+                  {"--encoding", "utf-8"},
+                  true,
+                  kBom + utf8(u"ИТОГО\n"),
+                  0,
+                  {"plain  | ИТОГО"},
+                  ""},
+        // Forced: the operator's word is taken for files and standard input alike.
+        PrintCase{"ForcedUtf8",
+                  {"--encoding", "utf-8"},
+                  true,
+                  utf8(u"ИТОГО\n"),
+                  0,
+                  {"plain  | ИТОГО"},
+                  ""},
+        // The register's code page shows the Windows-1251 bytes of UTF-8 "ТОГО" so.
+        PrintCase{"ForcedCp1251ReadsUtf8BytesAsWindows1251",
+                  {"--encoding", "cp1251"},
+                  true,
+                  utf8(u"ТОГО\n"),
+                  0,
+                  {"plain  | РвРЮРУРЮ"},
+                  ""},
+        PrintCase{"ForcedCp1251RefusesTheUndefinedByte",
+                  {"--encoding", "cp1251"},
+                  false,
+                  utf8(u"ИТОГО\n"),
+                  65,
+                  {},
+                  "Строка 1, позиция 2: управляющий символ (U+0098)"},
+        PrintCase{"ForcedUtf8RefusesWindows1251",
+                  {"--encoding", "utf-8"},
+                  false,
+                  "TOTAL\n" + cp1251(u"ИТОГО\n"),
+                  65,
+                  {},
+                  "Строка 2, позиция 1: байт 0xC8 — не UTF-8"},
+        // Refused before anything is sent, with the line, the column and the character.
+        PrintCase{"ControlByte",
+                  {},
+                  false,
+                  utf8(u"ИТОГО\n100\x03.00\n"),
+                  65,
+                  {},
+                  "Строка 2, позиция 4: управляющий символ «␃» (U+0003)"},
+        PrintCase{"TabInAPlainLine", {}, true, "one\n\ttwo\n", 65, {}, "Строка 2, позиция 1"},
+        PrintCase{"Delete", {}, false, "one\x7F\n", 65, {}, "«␡» (U+007F)"},
+        PrintCase{"EmojiAfterTheMarkup",
+                  {},
+                  false,
+                  utf8(u"ИТОГО\n!\U0001F600 Спасибо\n"),
+                  65,
+                  {},
+                  "Строка 2, позиция 2: символа «\U0001F600» (U+1F600) нет в кодировке ФР"},
+        PrintCase{"CjkAtTheEnd", {}, true, utf8(u"ИТОГО 中\n"), 65, {}, "(U+4E2D)"},
+        PrintCase{"BomInsideTheText",
+                  {},
+                  false,
+                  utf8(u"ИТОГО\n\uFEFFДа\n"),
+                  65,
+                  {},
+                  "Строка 2, позиция 1"},
+        PrintCase{"LoneInvalidByteWhenUtf8IsTold",
+                  {"--encoding", "utf-8"},
+                  false,
+                  "one\ntw\xFFo\n",
+                  65,
+                  {},
+                  "Строка 2, позиция 3: байт 0xFF — не UTF-8"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tarvel::testing

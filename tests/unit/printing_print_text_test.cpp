@@ -1,0 +1,156 @@
+// The check of a print job's text: a character Windows-1251 cannot write, or a control
+// character, anywhere in a line, refuses the whole job and is named; everything the register can
+// print passes unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchanges/print_job.h"
+#include "printing/cp1251.h"
+#include "printing/print_text.h"
+#include "printing/sample_receipt.h"
+#include "printing/utf8_text.h"
+#include "support/scripted_serial_port.h"
+
+namespace tarvel {
+namespace {
+
+struct Refused {
+    const char *name;
+    std::u16string character; // one character, a surrogate pair for one beyond U+FFFF
+    char32_t code;
+    bool control;
+};
+
+const Refused kRefused[] = {
+    {"emoji", u"\U0001F600", 0x1F600, false},
+    {"CJK letter", u"中", 0x4E2D, false},
+    {"byte-order mark", u"\uFEFF", 0xFEFF, false},
+    {"replacement of an invalid byte", u"\uFFFD", 0xFFFD, false},
+    {"Latin letter with accent", u"é", 0xE9, false},
+    {"lone surrogate", std::u16string(1, char16_t(0xD83D)), 0xD83D, false},
+    {"NUL", std::u16string(1, char16_t(0)), 0x00, true},
+    {"ETX", u"\x03", 0x03, true},
+    {"tab, the double-width prefix", u"\t", 0x09, true},
+    {"carriage return", u"\r", 0x0D, true},
+    {"ESC", u"\x1B", 0x1B, true},
+    {"DEL", u"\x7F", 0x7F, true},
+    {"C1 control that Windows-1251 leaves undefined", u"\u0098", 0x98, true},
+    {"C1 next line", u"\u0085", 0x85, true},
+};
+
+// Where the character stands: before, between and after other text, and behind each markup
+// character; `column` counts characters from 1.
+struct Place {
+    const char *name;
+    std::u16string before;
+    std::u16string after;
+};
+
+const Place kPlaces[] = {
+    {"start", u"", u"ИТОГО 100.00"},
+    {"middle", u"ИТОГО", u" 100.00"},
+    {"end", u"ИТОГО 100.00", u""},
+    {"alone", u"", u""},
+    {"after bold markup", u"!", u"Спасибо"},
+    {"after double markup", u"?", u"Спасибо"},
+    {"after fiscal-sign markup", u"^", u"ККМ С [ФП] 1234567^"},
+    {"after Ё and №", u"Ё№", u"ё"},
+};
+
+TEST(PrintText, EachRefusedCharacterIsNamedWhereverItStands) {
+    for (const Refused &r : kRefused) {
+        for (const Place &p : kPlaces) {
+            SCOPED_TRACE(std::string(r.name) + " at " + p.name);
+            const std::vector<std::u16string> lines = {
+                u"Первая строка", u"", p.before + r.character + p.after, u"Последняя"};
+            const PrintText text = encodePrintText(lines);
+            ASSERT_TRUE(text.refused);
+            EXPECT_TRUE(text.lines.empty());
+            EXPECT_EQ(text.refused->line, 3);
+            EXPECT_EQ(text.refused->column, static_cast<int>(p.before.size()) + 1);
+            EXPECT_EQ(text.refused->character, r.code);
+            EXPECT_EQ(text.refused->control, r.control);
+        }
+    }
+}
+
+TEST(PrintText, ColumnsCountCharactersNotUtf16Units) {
+    const PrintText text = encodePrintText({u"\U0001F600\U0001F600x\t"});
+    ASSERT_TRUE(text.refused);
+    EXPECT_EQ(text.refused->column, 1);
+    const PrintText later = encodePrintText({u"ab\U0001F600"});
+    ASSERT_TRUE(later.refused);
+    EXPECT_EQ(later.refused->column, 3);
+}
+
+TEST(PrintText, EveryPrintableWindows1251CharacterPassesUnchanged) {
+    std::string bytes;
+    for (int b = 0x20; b < 0x100; ++b)
+        if (b != 0x7F && b != 0x98) bytes += static_cast<char>(b);
+    // The markup characters themselves, at a line's start, are the line's style.
+    const std::vector<std::u16string> lines = {cp1251ToUnicode(bytes),
+                                               u"!" + cp1251ToUnicode(bytes), u"?Ё", u"^", u""};
+    const PrintText text = encodePrintText(lines);
+    ASSERT_FALSE(text.refused) << unprintableText(*text.refused);
+    ASSERT_EQ(text.lines.size(), lines.size());
+    EXPECT_EQ(text.lines[0], bytes);
+    EXPECT_EQ(text.lines[1], "!" + bytes);
+    EXPECT_EQ(text.lines[4], "");
+    EXPECT_FALSE(findUnprintable(text.lines));
+}
+
+TEST(PrintText, TheSampleReceiptPassesAsTheCodecWritesIt) {
+    std::vector<std::u16string> lines;
+    std::vector<std::string> expected;
+    std::string_view rest = kInitialSampleText;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::u16string line = utf8ToUtf16(rest.substr(0, end));
+        lines.push_back(line);
+        expected.push_back(unicodeToCp1251(line));
+        rest.remove_prefix(end + 1);
+    }
+    ASSERT_EQ(lines.size(), 20u);
+    const PrintText text = encodePrintText(lines);
+    ASSERT_FALSE(text.refused) << unprintableText(*text.refused);
+    EXPECT_EQ(text.lines, expected);
+}
+
+TEST(PrintText, TheMessageNamesLineColumnAndCharacter) {
+    struct Message {
+        UnprintableCharacter found;
+        std::string text;
+    };
+    for (const Message &m : {
+             Message{{11, 1, 0x1F600, false},
+                     "Строка 11, позиция 1: символа «\U0001F600» (U+1F600) нет в кодировке ФР "
+                     "(Windows-1251). Ничего не отправлено."},
+             Message{{2, 7, 0x03, true},
+                     "Строка 2, позиция 7: управляющий символ «␃» (U+0003) не печатается на ФР. "
+                     "Ничего не отправлено."},
+             Message{{1, 3, 0x98, true},
+                     "Строка 1, позиция 3: управляющий символ (U+0098) не печатается на ФР. "
+                     "Ничего не отправлено."},
+         })
+        EXPECT_EQ(unprintableText(m.found), m.text);
+}
+
+// The print job itself refuses a control byte before it touches the port, whoever calls it.
+TEST(PrintText, ThePrintJobSendsNothingForAControlByte) {
+    test::ScriptedSerialPort port;
+    port.setPortName("COM1");
+    port.setBaudRateValue(9600);
+    ASSERT_TRUE(port.Connect());
+    const std::vector<std::string> lines = {"TOTAL", std::string("?TO\x03TAL")};
+    const PrintJobResult result = runPrintJob(port, lines, 0x30, ExchangeContext{});
+    ASSERT_TRUE(result.refused);
+    EXPECT_EQ(result.refused->line, 2);
+    EXPECT_EQ(result.refused->column, 4); // counted with the markup character
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_TRUE(port.sent.empty());
+}
+
+} // namespace
+} // namespace tarvel

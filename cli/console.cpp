@@ -39,8 +39,7 @@ std::wstring wide(const char *text, std::size_t length) {
     if (length == 0) return {};
     const int size = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size);
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size);
     return out;
 }
 
@@ -128,7 +127,8 @@ std::vector<std::string> commandLineArguments(int argc, char **argv) {
     wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!arguments) return std::vector<std::string>(argv + (argc > 0), argv + argc);
     std::vector<std::string> list;
-    for (int i = 1; i < count; ++i) list.push_back(utf8(arguments[i], wcslen(arguments[i])));
+    for (int i = 1; i < count; ++i)
+        list.push_back(utf8(arguments[i], wcslen(arguments[i])));
     LocalFree(arguments);
     return list;
 }

@@ -61,14 +61,15 @@ InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterL
 }
 
 InterruptHandling::~InterruptHandling() {
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     AcquireSRWLockExclusive(&g_using);
     g_stop.store(nullptr);
     g_afterLine.store(nullptr);
     ReleaseSRWLockExclusive(&g_using);
-    // The exchange is over and its port closed (main closes it before this ends): a handler
-    // waiting for the end of the console may let the process go.
+    // The exchange is over and its port closed (the caller closes it first): a handler waiting
+    // for the end of the console may let the process go. Set before the handler is removed, as
+    // the system may hold its handler list while a handler runs.
     SetEvent(g_finished);
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 bool InterruptHandling::interrupted() const { return g_interrupted.load(); }

@@ -50,7 +50,8 @@ int main() {
     const UINT inBefore = GetConsoleCP();
 
     std::wstring command = quoted(arguments[2]);
-    for (int i = 3; i < count; ++i) command += L" " + quoted(arguments[i]);
+    for (int i = 3; i < count; ++i)
+        command += L" " + quoted(arguments[i]);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -20,6 +20,7 @@
 #include "link/speed_text.h"
 #include "printing/cp1251.h"
 #include "printing/line_markup.h"
+#include "printing/print_text.h"
 #include "printing/sample_file.h"
 
 #include <QCloseEvent>
@@ -220,6 +221,8 @@ void TForm1::Oshibka() {
 void TForm1::showShortCommand(const tarvel::ShortCommandResult &result) {
     Memo1->clear();
     Zapros(result.probeAnswer);
+    // The operator's own stop is not a register fault: no "Нет данных от ФР" for it.
+    if (result.stopped) StatusPanel1->setText(QString::fromUtf8(tarvel::kExchangeStoppedText));
     if (!result.ran) return;
     Otwet(result.replyHex);
     Oshibka();
@@ -334,6 +337,16 @@ void TForm1::Button2Click() { runShortCommand(tarvel::kModeCommand); }
 // The print job over marked lines; each line's answer goes to panel 1 as it comes.
 void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
     if (runner_->running()) return;
+    // A control byte would be taken as part of the frame; refused before anything is sent.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool markupTaken = lines[i].style == tarvel::LineStyle::Bold ||
+                                 lines[i].style == tarvel::LineStyle::Double;
+        if (const auto found = tarvel::findUnprintableInLine(
+                lines[i].text, static_cast<int>(i) + 1, markupTaken ? 2 : 1)) {
+            refusePrint(*found);
+            return;
+        }
+    }
     const std::uint8_t password = passwordByte();
     const int total = static_cast<int>(lines.size());
     Memo2->setReadOnly(true);
@@ -386,9 +399,23 @@ void TForm1::Button48Click() {
                           OperatorDialogs::Icon::Error);
         return;
     }
+    // Every line is converted and checked before anything is sent; the memo stays as it is.
+    std::vector<std::u16string> text;
+    for (const QString &line : lines) text.push_back(line.toStdU16String());
+    const tarvel::PrintText checked = tarvel::encodePrintText(text);
+    if (checked.refused) {
+        refusePrint(*checked.refused);
+        return;
+    }
     std::vector<tarvel::MarkedLine> marked;
-    for (const QString &line : lines) marked.push_back(tarvel::markupLine(toCp1251(line)));
+    for (const std::string &line : checked.lines) marked.push_back(tarvel::markupLine(line));
     printLines(std::move(marked));
+}
+
+void TForm1::refusePrint(const tarvel::UnprintableCharacter &found) {
+    dialogs_->message(this, QStringLiteral("Error"),
+                      QString::fromStdString(tarvel::unprintableText(found)),
+                      OperatorDialogs::Icon::Error);
 }
 
 void TForm1::N2Click() {

@@ -7,6 +7,7 @@
 #include "exchanges/short_command.h"
 #include "link/comm_port_driver.h"
 #include "printing/line_markup.h"
+#include "printing/print_text.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -124,6 +125,8 @@ private:
     void showProgress(int step, int total);
     void showShortCommand(const tarvel::ShortCommandResult &result);
     void printLines(std::vector<tarvel::MarkedLine> lines);
+    // The message box that refuses a print job, naming the character that cannot be printed.
+    void refusePrint(const tarvel::UnprintableCharacter &found);
     void drainTick();
     void errorMessage(const QString &text);
 

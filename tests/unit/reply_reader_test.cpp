@@ -205,3 +205,32 @@ TEST(ReplyReader, KeepsAHundredBytesWhenNoEtxCame) {
 
 } // namespace
 } // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+// Whether the frame came to its unescaped ETX: a reply whose text happens to end in "03" (an
+// escaped data ETX) is still cut short.
+TEST(ReplyReader, SaysWhetherTheFrameCameWhole) {
+    struct Case {
+        std::vector<ReadEvent> script;
+        std::string reply;
+        bool complete;
+    };
+    const Case cases[] = {
+        {{ACK, ENQ, STX, 0x41, 0x00, ETX, kChecksum, EOT}, "02410003", true},
+        {{ACK, ENQ, STX, 0x41, 0x00}, "024100", false},
+        {{ACK, ENQ, STX, 0x41, DLE, ETX}, "024103", false},
+        {{ACK, ENQ, STX}, "02", false},
+        {{ACK}, "", false},
+    };
+    for (const Case &c : cases) {
+        ScriptedPort port(c.script);
+        const ReplyFrame frame = readReplyFrame(port);
+        EXPECT_EQ(frame.hex, c.reply);
+        EXPECT_EQ(frame.complete, c.complete) << c.reply;
+    }
+}
+
+} // namespace
+} // namespace tarvel

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "link/hex_text.h"
+
 namespace tarvel::cli {
 namespace {
 
@@ -19,6 +21,67 @@ constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
 
 [[noreturn]] void refuse(std::string message) { throw UsageError{std::move(message)}; }
 
+// A count of seconds as timeout(1) takes it: a positive decimal number.
+std::optional<double> readSeconds(const std::string &text) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    double value = 0;
+    double scale = 0;
+    for (const char c : text) {
+        if (c == '.' && scale == 0) {
+            scale = 1;
+        } else if (c >= '0' && c <= '9') {
+            if (scale == 0) {
+                value = value * 10 + (c - '0');
+            } else {
+                scale /= 10;
+                value += (c - '0') * scale;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (text == ".") return std::nullopt;
+    return value;
+}
+
+// The refusal with what can still be read from the whole command line: whether it asks for
+// JSON, and the first word that names a command.
+UsageError describeRefusal(std::string message, const std::vector<std::string> &arguments) {
+    UsageError error{std::move(message)};
+    for (const std::string &argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "--json") error.json = true;
+    }
+    for (const std::string &argument : arguments)
+        for (const auto &[word, command] : kCommands)
+            if (!error.command && argument == word) error.command = command;
+    return error;
+}
+
+OutputFormat outputFormat(const std::string &word) {
+    if (word == "text") return OutputFormat::Text;
+    if (word == "prometheus") return OutputFormat::Prometheus;
+    if (word == "nagios") return OutputFormat::Nagios;
+    if (word == "zabbix-lld") return OutputFormat::ZabbixDiscovery;
+    refuse("--format: «" + word + "» — нужен формат text, prometheus, nagios или zabbix-lld");
+}
+
+// Each monitoring form belongs to one command; --output only to the Prometheus file.
+void checkFormat(const CliOptions &options) {
+    const bool forStatus =
+        options.format == OutputFormat::Prometheus || options.format == OutputFormat::Nagios;
+    if (forStatus && options.command != Command::Status)
+        refuse("--format prometheus и --format nagios — только для команды status");
+    if (forStatus && options.json)
+        refuse("--json и --format " +
+               std::string(options.format == OutputFormat::Nagios ? "nagios" : "prometheus") +
+               " несовместимы");
+    if (options.format == OutputFormat::ZabbixDiscovery && options.command != Command::Ports)
+        refuse("--format zabbix-lld — только для команды ports");
+    if (options.output && options.format != OutputFormat::Prometheus)
+        refuse("--output — только вместе с --format prometheus");
+}
+
 } // namespace
 
 std::string commandName(Command command) {
@@ -27,22 +90,9 @@ std::string commandName(Command command) {
     return {};
 }
 
-bool isPasswordText(const std::string &text) {
-    std::string digits = text;
-    if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) digits.pop_back();
-    if (digits.empty()) return false;
-    unsigned value = 0;
-    for (const char c : digits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                                       ? c - '0'
-                                                       : std::toupper(c) - 'A' + 10);
-        if (value > 0xFF) return false;
-    }
-    return true;
-}
+namespace {
 
-CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
+CliOptions parseArguments(const std::vector<std::string> &arguments) {
     CliOptions options;
     std::vector<std::string> words;
     bool optionsEnded = false;
@@ -77,12 +127,17 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
             options.speed = value();
         } else if (name == "--password") {
             options.password = value();
-            if (!isPasswordText(*options.password))
+            if (!strictPasswordByte(*options.password))
                 refuse("--password: «" + *options.password +
                        "» — не пароль: нужны шестнадцатеричные цифры от 00 до FF");
         } else if (name == "--trace") {
             options.trace = value();
-            if (options.trace->empty()) refuse("--trace: нужно имя файла");
+            if (options.trace->empty()) refuse("--trace: нужно имя файла или «-» для stderr");
+        } else if (name == "--timeout") {
+            const std::string text = value();
+            options.timeout = readSeconds(text);
+            if (!options.timeout || *options.timeout <= 0)
+                refuse("--timeout: «" + text + "» — нужно число секунд больше нуля");
         } else if (name == "--encoding") {
             std::string encoding = value();
             for (char &c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,10 +146,19 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
             if (encoding != "auto" && encoding != "utf-8" && encoding != "cp1251")
                 refuse("--encoding: «" + encoding + "» — нужна кодировка auto, utf-8 или cp1251");
             options.encoding = encoding;
+        } else if (name == "--format") {
+            options.format = outputFormat(value());
+        } else if (name == "--output") {
+            options.output = value();
+            if (options.output->empty()) refuse("--output: нужно имя файла");
         } else if (name == "--json") {
             flag(options.json);
         } else if (name == "--quiet" || name == "-q") {
             flag(options.quiet);
+        } else if (name == "--progress") {
+            flag(options.progress);
+        } else if (name == "--probe") {
+            flag(options.probe);
         } else if (name == "--help" || name == "-h") {
             flag(options.help);
         } else if (name == "--version") {
@@ -116,7 +180,24 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
     } else if (words.size() > 1) {
         refuse(words[0] + ": лишний аргумент «" + words[1] + "»");
     }
+    // The search tries every port and speed itself: a port or speed given would be ignored.
+    if (options.command == Command::Search && (options.port || options.speed))
+        refuse(std::string("search: ") + (options.port ? "--port" : "--speed") +
+               " не нужен — поиск перебирает все порты и скорости сам");
+    if (options.probe && options.command != Command::Ports)
+        refuse("--probe: только для команды ports");
+    checkFormat(options);
     return options;
+}
+
+} // namespace
+
+CliOptions parseCommandLine(const std::vector<std::string> &arguments) {
+    try {
+        return parseArguments(arguments);
+    } catch (UsageError &error) {
+        throw describeRefusal(std::move(error.message), arguments);
+    }
 }
 
 } // namespace tarvel::cli

@@ -9,14 +9,22 @@ namespace tarvel::cli {
 
 enum class Command { Ports, Connect, Search, Status, Mode, Print };
 
+// The monitoring forms: `status` for Prometheus or Nagios, `ports` for Zabbix discovery.
+enum class OutputFormat { Text, Prometheus, Nagios, ZabbixDiscovery };
+
 struct CliOptions {
     std::optional<std::string> port;
     std::optional<std::string> speed;
     std::optional<std::string> password;
     std::optional<std::string> trace;
     std::string encoding = "auto"; // of print's file or standard input: auto, utf-8, cp1251
+    std::optional<double> timeout;  // --timeout SECONDS: the whole run's deadline
+    OutputFormat format = OutputFormat::Text;
+    std::optional<std::string> output; // --output FILE: the Prometheus text, written atomically
     bool json = false;
     bool quiet = false;
+    bool progress = false;          // progress on standard error even when it is no terminal
+    bool probe = false;             // ports: open each device to tell whether it opens
     bool help = false;
     bool version = false;
     Command command = Command::Connect;
@@ -25,6 +33,10 @@ struct CliOptions {
 
 struct UsageError {
     std::string message; // UTF-8, names the bad argument
+    // What the command line says as far as it can still be read, so that the refusal is
+    // written in the form asked for and names the command.
+    bool json = false;
+    std::optional<Command> command;
 };
 
 // Options may stand before or after the command; "--name=value" and "--name value" both work;
@@ -33,9 +45,5 @@ CliOptions parseCommandLine(const std::vector<std::string> &arguments);
 
 // The command's word on the command line: "connect" for Command::Connect.
 std::string commandName(Command command);
-
-// True for the password box's text the tool accepts: hexadecimal digits, one trailing 'H'
-// allowed, within one byte.
-bool isPasswordText(const std::string &text);
 
 } // namespace tarvel::cli

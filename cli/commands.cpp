@@ -1,113 +1,103 @@
-// The exchanges' results as the window's texts and as JSON, and the exit status they make.
+// The exchanges' results as the window's texts and as plain values, and the cause they make.
 #include "cli/commands.h"
 
-#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <optional>
 
-#include "cli/exit_status.h"
-#include "printing/utf8_text.h"
+#include "cli/open_watching_port.h"
+#include "cli/reply_values.h"
 #include "exchanges/connect_exchange.h"
 #include "exchanges/port_search.h"
 #include "exchanges/print_job.h"
 #include "exchanges/short_command.h"
 #include "link/port_failure_text.h"
+#include "printing/print_text.h"
+#include "printing/utf8_text.h"
 #include "queries/mode_decoding.h"
-#include "queries/status_decoding.h"
 
 namespace tarvel::cli {
 namespace {
 
-// The result code: the second byte after STX; none when the reply is too short to hold it.
-std::optional<std::string> resultCode(const std::string &replyHex) {
-    if (replyHex.size() < 6) return std::nullopt;
-    return replyHex.substr(4, 2);
-}
-
-JsonValue optionalText(const std::optional<std::string> &text) {
-    return text ? JsonValue(*text) : JsonValue();
-}
-
-// What a probe's answer alone says: the register busy, or nothing there.
-int probeStatus(const std::string &probeAnswer) {
-    if (probeAnswer == "06") return kExitOk;
-    return probeAnswer == "15" ? kExitBusy : kExitNoLink;
-}
-
-// A reply's exit status: its result code, or no link when none came.
-int replyStatus(const std::string &replyHex) {
-    const std::optional<std::string> code = resultCode(replyHex);
-    if (!code) return kExitNoLink;
-    return *code == "00" ? kExitOk : kExitResultCode;
-}
-
-// Whether a query's reply came whole and holds what was asked: the status fields (or, for a
-// refusal, its result code), the mode byte. A reply broken off is no answer.
-bool replyComplete(const ShortCommandResult &result, bool modeQuery) {
-    if (!result.ran || !result.complete) return false;
-    if (modeQuery) return !modeCode(result.replyHex).empty();
-    const std::optional<std::string> code = resultCode(result.replyHex);
-    return code && (*code != "00" || statusFields(result.replyHex).has_value());
-}
-
-int shortCommandStatus(const ShortCommandResult &result, bool modeQuery) {
-    if (result.stopped) return kExitStopped;
-    if (!result.ran) return result.probeAnswer == "06" ? kExitNoLink : probeStatus(result.probeAnswer);
-    if (!replyComplete(result, modeQuery)) return kExitNoLink;
-    // The mode query's reply byte is the register's mode, never a result code.
-    if (modeQuery) return kExitOk;
-    return replyStatus(result.replyHex);
-}
+using Clock = std::chrono::steady_clock;
 
 const char *const kIncompleteReplyText = "ответ ФР неполный";
 
-// The status query's texts: the memo's lines, panel 1's result text, the caption.
-void addStatus(CommandReport &report, JsonValue &json, const ShortCommandResult &status) {
-    json.set("probeAnswer", status.probeAnswer);
-    json.set("ran", status.ran);
-    json.set("complete", replyComplete(status, false));
-    json.set("replyHex", status.replyHex);
-    json.set("resultCode", optionalText(resultCode(status.replyHex)));
-    json.set("resultText", status.ran ? JsonValue(status.resultReport) : JsonValue());
-    JsonValue lines = JsonValue::array();
-    for (const std::string &line : status.memoLines) lines.push(line);
-    json.set("lines", std::move(lines));
-    JsonValue fields;
-    if (const std::optional<StatusFields> decoded = status.ran ? statusFields(status.replyHex)
-                                                               : std::nullopt) {
-        fields = JsonValue::object();
-        fields.set("mode", decoded->mode);
-        fields.set("date", decoded->date);
-        fields.set("time", decoded->time);
-        fields.set("serial", decoded->serial);
-        fields.set("modelCode", decoded->modelCode);
-        fields.set("shifts", decoded->shifts);
+// Times the exchange and stamps the host's clock at its end, however the command returns.
+class ExchangeTimer {
+public:
+    explicit ExchangeTimer(RunResult &result) : result_(result), start_(Clock::now()) {}
+    ~ExchangeTimer() {
+        result_.elapsedSeconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        result_.checkedAt = static_cast<std::int64_t>(std::time(nullptr));
     }
-    json.set("fields", std::move(fields));
-    json.set("caption", optionalText(status.caption));
-    if (!status.ran) return;
-    if (!replyComplete(status, false)) report.messages.push_back(kIncompleteReplyText);
-    report.lines.insert(report.lines.end(), status.memoLines.begin(), status.memoLines.end());
-    report.lines.push_back(status.resultReport);
-    if (status.caption) report.lines.push_back(*status.caption);
+    ExchangeTimer(const ExchangeTimer &) = delete;
+    ExchangeTimer &operator=(const ExchangeTimer &) = delete;
+
+private:
+    RunResult &result_;
+    Clock::time_point start_;
+};
+
+RunResult startResult(Command command, const LinkSetup &setup) {
+    RunResult result;
+    result.command = command;
+    result.port = setup.portName;
+    result.speed = static_cast<int>(setup.speed);
+    return result;
+}
+
+// What the probe alone says when no reply followed.
+void failByProbe(RunResult &result, const std::string &probeAnswer) {
+    if (probeAnswer == "15")
+        result.fail(Cause::RegisterBusy, "ФР занят");
+    else
+        result.fail(Cause::NoLink, "ФР не отвечает");
+}
+
+// The cause of a reply, with its words: the result text, or what went wrong on the line.
+void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnough) {
+    const Cause cause = replyCause(reply, answerIsEnough);
+    switch (cause) {
+    case Cause::None: return;
+    case Cause::RegisterBusy:
+    case Cause::NoLink:
+        if (!reply.ran) return failByProbe(result, reply.probeAnswer.value_or("00"));
+        return result.fail(cause, reply.resultText.value_or("ФР не отвечает"));
+    case Cause::IncompleteReply:
+        result.messages.push_back(kIncompleteReplyText);
+        return result.fail(cause, kIncompleteReplyText);
+    default: return result.fail(cause, reply.resultText.value_or(""));
+    }
+}
+
+void markStopped(RunResult &result, bool stopped) {
+    result.stopped = stopped;
+    if (stopped) result.fail(Cause::Stopped, "Обмен остановлен.");
 }
 
 // Opens the port for a query or a print job; on failure says why.
-bool openPort(SerialPort &port, const LinkSetup &setup, CommandReport &report) {
+bool openPort(SerialPort &port, const LinkSetup &setup, RunResult &result) {
     if (port.Connected()) port.Disconnect();
     port.setPortName(setup.portName);
     port.setBaudRateValue(setup.speed);
     const bool opened = port.Connect();
-    report.json.set("opened", opened);
+    result.opened = opened;
+    if (opened) return true;
     const std::string failure =
-        opened ? std::string() : portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);
-    report.json.set("portError", failure.empty() ? JsonValue() : JsonValue(failure));
-    if (!failure.empty()) report.messages.push_back(failure);
-    return opened;
+        portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);
+    result.messages.push_back(failure);
+    result.fail(openFailureCause(port.lastOpenFailure()), failure);
+    result.lines.push_back("Нет связи");
+    return false;
 }
 
-void startReport(CommandReport &report, const char *command, const LinkSetup &setup) {
-    report.json.set("command", command);
-    report.json.set("port", setup.portName);
-    report.json.set("speed", setup.speedText);
+// The status query's lines in the text form: the memo, panel 1's result text, the caption.
+void addStatusLines(RunResult &result, const ShortCommandResult &status) {
+    if (!status.ran) return;
+    result.lines.insert(result.lines.end(), status.memoLines.begin(), status.memoLines.end());
+    result.lines.push_back(terminalResultText(status.resultReport));
+    if (status.caption) result.lines.push_back(*status.caption);
 }
 
 // The probe's text when the register did not take the command: panel 1 of a connect.
@@ -115,49 +105,53 @@ std::string probePanelText(const std::string &probeAnswer, const LinkSetup &setu
     return probeAnswer == "15" ? "ФР занят.Скорость - " + setup.speedText : "Нет связи";
 }
 
-CommandReport runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context,
-                       bool modeQuery) {
-    CommandReport report;
-    startReport(report, modeQuery ? "mode" : "status", setup);
-    if (!openPort(port, setup, report)) {
-        report.lines.push_back("Нет связи");
-        report.exitStatus = kExitNoLink;
-        report.json.set("exitStatus", report.exitStatus);
-        return report;
-    }
-    const ShortCommandResult result = modeQuery ? runModeQuery(port, setup.password, context)
-                                                : runStatusQuery(port, setup.password, context);
-    report.exitStatus = shortCommandStatus(result, modeQuery);
-    report.json.set("stopped", result.stopped);
+RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context,
+                   bool modeQuery) {
+    RunResult result = startResult(modeQuery ? Command::Mode : Command::Status, setup);
+    const ExchangeTimer timer(result);
+    if (!openPort(port, setup, result)) return result;
+    const ShortCommandResult reply = modeQuery ? runModeQuery(port, setup.password, context)
+                                               : runStatusQuery(port, setup.password, context);
+    result.probeAnswer = reply.probeAnswer;
     if (modeQuery) {
         // The reply byte is the mode: shown as the mode's text, never as a result code.
-        report.json.set("probeAnswer", result.probeAnswer);
-        report.json.set("ran", result.ran);
-        report.json.set("complete", replyComplete(result, true));
-        report.json.set("replyHex", result.replyHex);
-        const std::string code = result.ran ? modeCode(result.replyHex) : std::string();
-        const std::string text = code.empty() ? std::string() : modeLine(result.replyHex);
-        report.json.set("mode", code.empty() ? JsonValue() : JsonValue(code));
-        report.json.set("modeText", text.empty() ? JsonValue() : JsonValue(text));
-        if (result.ran) {
-            if (!replyComplete(result, true)) report.messages.push_back(kIncompleteReplyText);
+        result.mode = modeValues(reply);
+        failByReply(result, *result.mode, true);
+        if (reply.ran) {
+            const std::string code = modeCode(reply.replyHex);
             if (code.empty())
-                report.lines.push_back(result.resultReport);
+                result.lines.push_back(terminalResultText(reply.resultReport));
             else
-                report.lines.push_back(text.empty() ? "Неизвестный режим " + code : text);
+                result.lines.push_back(result.mode->modeText.value_or("Неизвестный режим " + code));
         }
     } else {
-        addStatus(report, report.json, result);
+        result.status = statusValues(reply);
+        failByReply(result, *result.status, false);
+        addStatusLines(result, reply);
     }
-    if (result.stopped)
-        report.lines.push_back(kExchangeStoppedText);
-    else if (!result.ran)
-        report.lines.push_back(probePanelText(result.probeAnswer, setup));
-    report.json.set("exitStatus", report.exitStatus);
-    return report;
+    if (reply.stopped)
+        result.lines.push_back(kExchangeStoppedText);
+    else if (!reply.ran)
+        result.lines.push_back(probePanelText(reply.probeAnswer, setup));
+    markStopped(result, reply.stopped);
+    return result;
 }
 
 } // namespace
+
+Cause openFailureCause(const PortOpenFailure &failure) {
+    using Kind = PortOpenFailure::Kind;
+    switch (failure.kind) {
+    case Kind::None: return Cause::None;
+    case Kind::NoSuchPort: return Cause::PortMissing;
+    case Kind::NotATerminal: return Cause::NotASerialLine;
+    case Kind::Busy: return Cause::PortBusy;
+    case Kind::PermissionDenied: return Cause::PortDenied;
+    case Kind::BadSpeed: return Cause::Usage;
+    case Kind::System: return Cause::PortError;
+    }
+    return Cause::PortError;
+}
 
 std::string progressText(const ExchangeProgress &progress) {
     switch (progress.kind) {
@@ -172,134 +166,125 @@ std::string progressText(const ExchangeProgress &progress) {
     }
 }
 
-CommandReport runConnectCommand(SerialPort &port, const LinkSetup &setup,
-                                const ExchangeContext &context) {
-    CommandReport report;
-    startReport(report, "connect", setup);
-    const ConnectResult result = runConnect(
+RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
+                            const ExchangeContext &context) {
+    RunResult result = startResult(Command::Connect, setup);
+    const ExchangeTimer timer(result);
+    const ConnectResult connect = runConnect(
         port, {.portName = setup.portName, .speed = setup.speed, .speedText = setup.speedText,
                .password = setup.password},
         context);
-    const std::string failure =
-        result.opened ? std::string() : portFailureText(result.openFailure, setup.portName, setup.speed);
-    if (!failure.empty()) report.messages.push_back(failure);
-    report.json.set("opened", result.opened);
-    report.json.set("portError", failure.empty() ? JsonValue() : JsonValue(failure));
-    report.json.set("probeAnswer", result.probeAnswer);
-    report.json.set("panel", result.panel1);
-    report.json.set("stopped", result.stopped);
-    report.lines.push_back(result.panel1);
-    JsonValue status;
-    if (result.status) {
-        status = JsonValue::object();
-        addStatus(report, status, *result.status);
+    result.opened = connect.opened;
+    result.panel = terminalResultText(connect.panel1);
+    result.lines.push_back(*result.panel);
+    if (!connect.opened) {
+        const std::string failure =
+            portFailureText(connect.openFailure, setup.portName, setup.speed);
+        result.messages.push_back(failure);
+        result.fail(openFailureCause(connect.openFailure), failure);
+        markStopped(result, connect.stopped);
+        return result;
     }
-    report.json.set("status", std::move(status));
-    if (result.stopped)
-        report.exitStatus = kExitStopped;
-    else if (result.status)
-        report.exitStatus = shortCommandStatus(*result.status, false);
-    else
-        report.exitStatus = probeStatus(result.probeAnswer);
-    report.json.set("exitStatus", report.exitStatus);
-    return report;
-}
-
-CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
-                               const ExchangeContext &context) {
-    CommandReport report;
-    report.json.set("command", "search");
-    const PortSearchResult result = runPortSearch(port, setup.password, context);
-    report.json.set("found", result.found);
-    report.json.set("probeAnswer", result.probeAnswer);
-    report.json.set("stopped", result.stopped);
-    const bool where = result.found && result.portIndex >= 0 && result.speedIndex >= 0;
-    const std::string foundPort = where ? std::string(kSearchPorts[result.portIndex]) : "";
-    const std::string foundSpeed = where ? std::string(kSearchSpeeds[result.speedIndex]) : "";
-    report.json.set("port", where ? JsonValue(foundPort) : JsonValue());
-    report.json.set("speed", where ? JsonValue(foundSpeed) : JsonValue());
-    JsonValue status;
-    if (!result.panel0.empty()) report.lines.push_back(result.panel0);
-    report.lines.push_back(result.panel1);
-    if (result.stopped) {
-        report.exitStatus = kExitStopped;
-    } else if (!result.found) {
-        report.exitStatus = kExitNoLink;
-    } else if (result.probeAnswer == "15") {
-        report.exitStatus = kExitBusy;
+    result.probeAnswer = connect.probeAnswer;
+    if (connect.status) {
+        result.status = statusValues(*connect.status);
+        failByReply(result, *result.status, false);
+        addStatusLines(result, *connect.status);
     } else {
-        report.exitStatus = kExitNoLink;
-        if (result.status) {
-            status = JsonValue::object();
-            addStatus(report, status, *result.status);
-            report.exitStatus = shortCommandStatus(*result.status, false);
-        }
+        // Ready, yet no status query ran: only a stop can do that, and it is marked below.
+        if (connect.probeAnswer != "06") failByProbe(result, connect.probeAnswer);
     }
-    report.json.set("panel", result.panel1);
-    report.json.set("status", std::move(status));
-    report.json.set("exitStatus", report.exitStatus);
-    return report;
+    markStopped(result, connect.stopped);
+    return result;
 }
 
-CommandReport runStatusCommand(SerialPort &port, const LinkSetup &setup,
-                               const ExchangeContext &context) {
+RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
+                           const ExchangeContext &context) {
+    RunResult result;
+    result.command = Command::Search;
+    const ExchangeTimer timer(result);
+    OpenWatchingPort watched(port);
+    const PortSearchResult search = runPortSearch(watched, setup.password, context);
+    for (const auto &[name, failure] : watched.failures()) {
+        const std::string text = portFailureText(failure, name, 0);
+        result.failures.push_back({name, openFailureCause(failure), text});
+        // Names with no device behind them are the search's everyday case: JSON lists them,
+        // standard error only what an operator can act on (busy, no permission).
+        if (failure.kind != PortOpenFailure::Kind::NoSuchPort) result.messages.push_back(text);
+    }
+    result.found = search.found;
+    result.probeAnswer = search.probeAnswer;
+    result.panel = terminalResultText(search.panel1);
+    const bool where = search.found && search.portIndex >= 0 && search.speedIndex >= 0;
+    if (where) {
+        result.port = std::string(kSearchPorts[search.portIndex]);
+        result.speed = std::stoi(std::string(kSearchSpeeds[search.speedIndex]));
+    }
+    if (!search.panel0.empty()) result.lines.push_back(search.panel0);
+    result.lines.push_back(*result.panel);
+    if (!search.found) {
+        result.fail(Cause::NoLink, search.panel1);
+    } else if (search.probeAnswer == "15" || !search.status) {
+        failByProbe(result, search.probeAnswer == "06" ? "00" : search.probeAnswer);
+    } else {
+        result.status = statusValues(*search.status);
+        failByReply(result, *result.status, false);
+        addStatusLines(result, *search.status);
+    }
+    markStopped(result, search.stopped);
+    return result;
+}
+
+RunResult runStatusCommand(SerialPort &port, const LinkSetup &setup,
+                           const ExchangeContext &context) {
     return runQuery(port, setup, context, false);
 }
 
-CommandReport runModeCommand(SerialPort &port, const LinkSetup &setup,
-                             const ExchangeContext &context) {
+RunResult runModeCommand(SerialPort &port, const LinkSetup &setup,
+                         const ExchangeContext &context) {
     return runQuery(port, setup, context, true);
 }
 
-CommandReport runPrintCommand(SerialPort &port, const LinkSetup &setup,
-                              const std::vector<std::string> &lines,
-                              const ExchangeContext &context) {
-    CommandReport report;
-    startReport(report, "print", setup);
-    if (!openPort(port, setup, report)) {
-        report.lines.push_back("Нет связи");
-        report.exitStatus = kExitNoLink;
-        report.json.set("exitStatus", report.exitStatus);
-        return report;
+RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
+                          const std::vector<std::string> &lines, const ExchangeContext &context) {
+    RunResult result = startResult(Command::Print, setup);
+    result.total = static_cast<int>(lines.size());
+    result.sent = 0;
+    const ExchangeTimer timer(result);
+    if (!openPort(port, setup, result)) return result;
+    const PrintJobResult job = runPrintJob(port, lines, setup.password, context);
+    // The job checks the lines again before it sends anything; the receipt was checked already,
+    // so this only happens to a line the check let through.
+    if (job.refused) {
+        result.fail(Cause::BadInput, unprintableText(*job.refused));
+        result.messages.push_back(result.message);
+        return result;
     }
-    const PrintJobResult result = runPrintJob(port, lines, setup.password, context);
-    JsonValue printed = JsonValue::array();
-    int status = kExitOk;
-    int sent = 0;
-    for (std::size_t i = 0; i < result.lines.size(); ++i) {
-        const PrintedLine &line = result.lines[i];
-        JsonValue entry = JsonValue::object();
-        entry.set("text", cp1251ToUtf8(lines[i]));
-        entry.set("probeAnswer", line.probeAnswer);
-        entry.set("sent", line.sent);
-        const bool complete = line.sent && line.complete && resultCode(line.replyHex);
-        entry.set("complete", complete);
-        entry.set("replyHex", line.replyHex);
-        entry.set("resultCode", optionalText(resultCode(line.replyHex)));
-        entry.set("resultText", line.sent ? JsonValue(line.resultReport) : JsonValue());
-        printed.push(std::move(entry));
-        // The worst line decides: no link over busy over another result code.
-        status = std::max(status, !line.sent  ? probeStatus(line.probeAnswer)
-                                  : complete ? replyStatus(line.replyHex)
-                                             : static_cast<int>(kExitNoLink));
+    Cause worst = Cause::None;
+    std::optional<std::size_t> worstLine;
+    for (std::size_t i = 0; i < job.lines.size(); ++i) {
+        const PrintedLine &line = job.lines[i];
+        PrintedLineValues values;
+        values.number = static_cast<int>(i + 1);
+        values.text = cp1251ToUtf8(lines[i]);
+        values.reply = printedLineValues(line);
+        result.receipt.push_back(std::move(values));
+        // The worst line decides: no link over any result code, a result code over busy.
+        const Cause cause = replyCause(result.receipt.back().reply);
+        if (outranks(cause, worst)) worst = cause, worstLine = i;
         if (line.sent) {
-            ++sent;
-            report.lines.push_back(line.resultReport);
+            ++*result.sent;
+            result.lines.push_back(terminalResultText(line.resultReport));
         }
     }
-    report.json.set("lines", std::move(printed));
-    report.json.set("total", static_cast<int>(lines.size()));
-    report.json.set("sent", sent);
-    report.json.set("stopped", result.stopped);
-    if (result.stopped) {
-        status = kExitStopped;
-        report.messages.push_back("Печать остановлена после строки " +
-                                  std::to_string(result.lines.size()) + " из " +
+    if (!job.lines.empty()) result.probeAnswer = job.lines.front().probeAnswer;
+    if (worstLine) failByReply(result, result.receipt[*worstLine].reply, false);
+    if (job.stopped)
+        result.messages.push_back("Печать остановлена после строки " +
+                                  std::to_string(job.lines.size()) + " из " +
                                   std::to_string(lines.size()) + ".");
-    }
-    report.exitStatus = status;
-    report.json.set("exitStatus", report.exitStatus);
-    return report;
+    markStopped(result, job.stopped);
+    return result;
 }
 
 } // namespace tarvel::cli

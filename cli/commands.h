@@ -1,15 +1,15 @@
 // The tool's commands: each runs one exchange of exchanges/ on the serial port and turns its
-// results into the window's texts (one per line) and the same facts as JSON fields.
+// results into plain values (RunResult) with the window's texts, one per line.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "cli/json_value.h"
+#include "cli/run_result.h"
 #include "exchanges/exchange_context.h"
 #include "link/port_names.h"
+#include "link/port_open_failure.h"
 #include "link/serial_port.h"
 
 namespace tarvel::cli {
@@ -22,27 +22,24 @@ struct LinkSetup {
     std::uint8_t password = 0;
 };
 
-struct CommandReport {
-    int exitStatus = 0;
-    std::vector<std::string> lines;    // standard output, UTF-8
-    std::vector<std::string> messages; // standard error, UTF-8
-    JsonValue json = JsonValue::object();
-};
-
-CommandReport runConnectCommand(SerialPort &port, const LinkSetup &setup,
-                                const ExchangeContext &context);
-CommandReport runSearchCommand(SerialPort &port, const LinkSetup &setup,
-                               const ExchangeContext &context);
-CommandReport runStatusCommand(SerialPort &port, const LinkSetup &setup,
-                               const ExchangeContext &context);
-CommandReport runModeCommand(SerialPort &port, const LinkSetup &setup,
-                             const ExchangeContext &context);
+RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
+                            const ExchangeContext &context);
+// The search tries every port and speed itself: only the password is read from `setup`.
+RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
+                           const ExchangeContext &context);
+RunResult runStatusCommand(SerialPort &port, const LinkSetup &setup,
+                           const ExchangeContext &context);
+RunResult runModeCommand(SerialPort &port, const LinkSetup &setup,
+                         const ExchangeContext &context);
 // `lines`: Windows-1251 bytes with their markup, one printed line each.
-CommandReport runPrintCommand(SerialPort &port, const LinkSetup &setup,
-                              const std::vector<std::string> &lines,
-                              const ExchangeContext &context);
-// COM1…COM9: the device each resolves to, what it is, and whether it opens now.
-CommandReport runPortsCommand(SerialPort &port, const PortNameContext &names);
+RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
+                          const std::vector<std::string> &lines, const ExchangeContext &context);
+// COM1…COM9: the device each resolves to and what it is, found without opening anything;
+// with `probe`, each device is opened and closed again to tell whether it opens now.
+RunResult runPortsCommand(SerialPort &port, const PortNameContext &names, bool probe);
+
+// The cause a failed open stands for.
+Cause openFailureCause(const PortOpenFailure &failure);
 
 // The progress line of a report, for standard error ("" for none).
 std::string progressText(const ExchangeProgress &progress);

@@ -13,7 +13,9 @@ namespace {
 StopSignal *g_stop = nullptr;
 std::atomic<bool> *g_afterLine = nullptr;
 std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_signalNumber{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previous[3];
@@ -24,6 +26,7 @@ void writeMessage(const char *text, std::size_t length) {
 
 extern "C" void onStopSignal(int number) {
     g_interrupted.store(true);
+    g_signalNumber.store(number);
     if (number == SIGINT && g_afterLine && !g_afterLine->load()) {
         g_afterLine->store(true);
         static constexpr char kAfterLine[] =
@@ -40,6 +43,7 @@ InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterL
     g_stop = &stop;
     g_afterLine = afterLine;
     g_interrupted.store(false);
+    g_signalNumber.store(0);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -55,5 +59,19 @@ InterruptHandling::~InterruptHandling() {
 }
 
 bool InterruptHandling::interrupted() const { return g_interrupted.load(); }
+
+int InterruptHandling::signalNumber() const { return g_signalNumber.load(); }
+
+void reraiseSignal(int signalNumber) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signalNumber);
+}
 
 } // namespace tarvel::cli

@@ -11,6 +11,11 @@ class StopSignal;
 
 namespace tarvel::cli {
 
+// Ends the process by `signalNumber` with its default action, as shells expect of a program
+// that was interrupted (a loop of runs then ends on Ctrl+C); returns only where that cannot be
+// done, and the caller then exits with 128 + the number.
+void reraiseSignal(int signalNumber);
+
 class InterruptHandling {
 public:
     // `afterLine`: set by the first Ctrl+C of a print job; nullptr for other exchanges.
@@ -22,6 +27,8 @@ public:
 
     // Whether any stop signal arrived.
     bool interrupted() const;
+    // The last stop signal's number (SIGINT, SIGTERM, SIGHUP); 0 when none arrived.
+    int signalNumber() const;
 };
 
 } // namespace tarvel::cli

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <csignal>
+
 #include "cli/console.h"
 #include "link/stop_signal.h"
 
@@ -73,6 +75,18 @@ InterruptHandling::~InterruptHandling() {
 }
 
 bool InterruptHandling::interrupted() const { return g_interrupted.load(); }
+
+// The console's events stand for SIGINT: the exit status is 130, as a POSIX shell reports it.
+int InterruptHandling::signalNumber() const { return g_interrupted.load() ? SIGINT : 0; }
+
+// Windows has no default action to re-raise into; the caller's exit status says it.
+void reraiseSignal(int) {}
+
+// The console's events stand for SIGINT: the exit status is 130, as a POSIX shell reports it.
+int InterruptHandling::signalNumber() const { return g_interrupted.load() ? SIGINT : 0; }
+
+// Windows has no default action to re-raise into; the caller's exit status says it.
+void reraiseSignal(int) {}
 
 } // namespace tarvel::cli
 #endif

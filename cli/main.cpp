@@ -1,5 +1,6 @@
 // tarvel-cli: the register's exchanges from a terminal, for SSH sessions and scripts.
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iostream>
@@ -13,9 +14,13 @@
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/interrupts.h"
+#include "cli/json_output.h"
+#include "cli/monitoring_output.h"
+#include "cli/nagios_format.h"
 #include "cli/receipt_input.h"
+#include "cli/run_deadline.h"
+#include "cli/standard_streams.h"
 #include "cli/stored_settings.h"
-#include "printing/utf8_text.h"
 #include "exchanges/exchange_log.h"
 #include "exchanges/recording_port.h"
 #include "exchanges/trace_file.h"
@@ -23,6 +28,7 @@
 #include "link/hex_text.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
+#include "printing/utf8_text.h"
 #include "version.h"
 
 using namespace tarvel;
@@ -30,24 +36,61 @@ using namespace tarvel::cli;
 
 namespace {
 
-int usageError(const std::string &message) {
-    std::cerr << "tarvel-cli: " << message << "\nПодробнее: tarvel-cli --help\n";
-    return kExitUsage;
+// The run's monitoring form, when it asks for one: every result, refusals included, is then
+// written in that form.
+const CliOptions *monitoringForm = nullptr;
+
+// A refusal of what the command line or the settings file says, before any port is touched.
+struct Refusal {
+    Cause cause;
+    std::string message;
+};
+
+// Writes the run's result in the form asked for and checks that it reached standard output.
+// Returns the exit status: the result's, or EX_IOERR when standard output failed.
+int writeResult(const RunResult &result, bool json) {
+    if (monitoringForm) return writeMonitoringResult(result, *monitoringForm);
+    for (const std::string &message : result.messages) std::cerr << "tarvel-cli: " << message << '\n';
+    if (json) {
+        std::cout << runResultJson(result) << '\n';
+    } else {
+        for (const std::string &line : result.lines) std::cout << line << '\n';
+    }
+    const std::string failure = finishStandardOutput();
+    if (failure.empty()) return result.exitStatus();
+    std::cerr << "tarvel-cli: " << failure << '\n';
+    return kExitIoError;
 }
 
-// The port, speed and password: the command line's, else what the window stored.
+int refuse(std::optional<Command> command, const Refusal &refusal, bool json) {
+    RunResult result;
+    result.command = command;
+    result.fail(refusal.cause, refusal.message);
+    std::cerr << "tarvel-cli: " << refusal.message << '\n';
+    if (refusal.cause == Cause::Usage) std::cerr << "Подробнее: tarvel-cli --help\n";
+    return writeResult(result, json);
+}
+
+// The port, speed and password: the command line's, else what the window stored. A bad value
+// typed is a usage error; a bad value stored is the settings file's (EX_CONFIG).
 LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     LinkSetup setup;
     setup.portName = options.port.value_or(stored.port.value_or("COM1"));
+    if (setup.portName.empty()) {
+        if (options.port) throw Refusal{Cause::Usage, "--port: пустое имя порта"};
+        throw Refusal{Cause::BadSettings, "пустое имя порта в файле настроек " + stored.source};
+    }
+    setup.password = passwordByte(utf8ToCp1251(options.password.value_or(stored.password)));
+    // The search tries every speed itself and never reads one.
+    if (options.command == Command::Search) return setup;
     setup.speedText = options.speed.value_or(stored.speed.value_or("115200"));
+    const Cause cause = options.speed ? Cause::Usage : Cause::BadSettings;
     const std::string source =
         options.speed ? "--speed" : "скорость в файле настроек " + stored.source;
     const std::optional<std::int32_t> speed = readSpeedText(setup.speedText);
-    if (!speed) throw UsageError{source + ": «" + setup.speedText + "» — не целое число"};
-    if (*speed <= 0) throw UsageError{source + ": «" + setup.speedText + "» — не скорость"};
+    if (!speed) throw Refusal{cause, source + ": «" + setup.speedText + "» — не целое число"};
+    if (*speed <= 0) throw Refusal{cause, source + ": «" + setup.speedText + "» — не скорость"};
     setup.speed = static_cast<std::uint32_t>(*speed);
-    // The stored password is taken as the window takes its password box.
-    setup.password = passwordByte(utf8ToCp1251(options.password.value_or(stored.password)));
     return setup;
 }
 
@@ -64,8 +107,8 @@ std::string localTimeText() {
     return std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &parts) ? text : "";
 }
 
-// The trace file of "--trace FILE" while it is attached; its last step is written and it is
-// detached however the command ends.
+// The trace of "--trace FILE" ("-": standard error) while it is attached; its last step is
+// written and it is detached however the command ends.
 class TraceAttachment {
 public:
     TraceAttachment(ExchangeLog &log, std::unique_ptr<TraceFile> file)
@@ -85,42 +128,38 @@ private:
     std::unique_ptr<TraceFile> file_;
 };
 
-void printReport(const CommandReport &report, bool json) {
-    for (const std::string &message : report.messages) std::cerr << "tarvel-cli: " << message << '\n';
-    if (json) {
-        std::cout << report.json.dump() << '\n';
-    } else {
-        for (const std::string &line : report.lines) std::cout << line << '\n';
-    }
+// The deadline passed while the run could not be woken (a receipt still arriving on a pipe):
+// the result is written from the deadline's thread and the process ends there.
+[[noreturn]] void endAtDeadline(std::optional<Command> command, bool json) {
+    RunResult result;
+    result.command = command;
+    result.stopped = true;
+    result.fail(Cause::Timeout, "Время работы (--timeout) истекло");
+    std::cerr << "tarvel-cli: " << result.message << '\n';
+    if (json) std::cout << runResultJson(result) << '\n';
     std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(kExitTimeout);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    prepareConsole();
-    CliOptions options;
-    try {
-        options = parseCommandLine(commandLineArguments(argc, argv));
-    } catch (const UsageError &error) {
-        return usageError(error.message);
-    }
-    if (options.help) {
-        std::cout << kHelpText;
-        return kExitOk;
-    }
-    if (options.version) {
-        std::cout << "tarvel-cli " << TARVEL_VERSION << '\n';
-        return kExitOk;
-    }
+int run(const CliOptions &options) {
+    StopSignal stop;
+    RunDeadline deadline(options.timeout.value_or(0), stop);
+    const std::optional<Command> command = options.command;
+    const bool json = options.json;
+    if (options.format != OutputFormat::Text) monitoringForm = &options;
 
     // Appended as the exchange goes, password masked, as the window's "--trace FILE".
     std::unique_ptr<TraceFile> traceFile;
     if (options.trace) {
-        traceFile = std::make_unique<TraceFile>(*options.trace);
-        if (!traceFile->isOpen()) {
-            std::cerr << "tarvel-cli: --trace: файл журнала не открыт: " << traceFile->error() << '\n';
-            return kExitUsage;
+        if (*options.trace == "-") {
+            traceFile = std::make_unique<TraceFile>(stderr);
+        } else {
+            traceFile = std::make_unique<TraceFile>(*options.trace);
+            if (!traceFile->isOpen())
+                return refuse(command, {Cause::TraceFile, "--trace: файл журнала не открыт: " +
+                                                              traceFile->error()},
+                              json);
         }
         traceFile->writeText("tarvel-cli " TARVEL_VERSION " — журнал обмена, начат " +
                              localTimeText());
@@ -133,66 +172,102 @@ int main(int argc, char **argv) {
     names.mapping = stored.portMapping;
     TCommPortDriver driver;
     driver.setPortNameContext(names);
-    // Every exchange goes through the recorder; while no trace file listens it only passes on.
+    // Every exchange goes through the recorder; while no trace listens it only passes on.
     ExchangeLog log;
     RecordingPort port(driver, log, driver.timings());
     const TraceAttachment trace(log, std::move(traceFile));
 
-    if (options.command == Command::Ports) {
-        const CommandReport report = runPortsCommand(port, names);
-        printReport(report, options.json);
-        return report.exitStatus;
-    }
-
     LinkSetup setup;
-    try {
-        setup = linkSetup(options, stored);
-    } catch (const UsageError &error) {
-        return usageError(error.message);
-    }
-
     std::vector<std::string> lines;
-    if (options.command == Command::Print) {
-        ReceiptInput input = readReceipt(options.file, options.encoding);
-        if (!input.encodingNote.empty() && !options.quiet)
-            std::cerr << "tarvel-cli: " << input.encodingNote << '\n';
-        // Nothing is sent, and the port is not even opened, for a receipt that cannot be
-        // printed as written.
-        if (!input.error.empty()) {
-            std::cerr << "tarvel-cli: " << input.error << '\n';
-            return input.refused ? kExitDataError : kExitNoInput;
+    if (options.command != Command::Ports) {
+        try {
+            setup = linkSetup(options, stored);
+        } catch (const Refusal &refusal) {
+            return refuse(command, refusal, json);
         }
-        lines = std::move(input.lines);
+        if (options.command == Command::Print) {
+            deadline.setBlockedHandler([command, json] { endAtDeadline(command, json); });
+            ReceiptInput input = readReceipt(options.file, options.encoding);
+            deadline.setBlockedHandler({});
+            if (!input.encodingNote.empty() && !options.quiet)
+                std::cerr << "tarvel-cli: " << input.encodingNote << '\n';
+            // Nothing is sent, and the port is not even opened, for a receipt that cannot be
+            // printed as written.
+            if (!input.error.empty())
+                return refuse(command,
+                              {input.refused ? Cause::BadInput : Cause::NoInput, input.error}, json);
+            lines = std::move(input.lines);
+        }
     }
 
-    StopSignal stop;
     std::atomic<bool> stopAfterLine{false};
     const bool printing = options.command == Command::Print;
     ExchangeContext context;
     context.stop = &stop;
     context.stopAfterLine = printing ? &stopAfterLine : nullptr;
     std::function<void(const ExchangeProgress &)> showProgress;
-    if (!options.quiet)
+    // Progress is for a person watching: cron and scripts get none unless they ask.
+    if (!options.quiet && (options.progress || standardErrorIsTerminal()))
         showProgress = [](const ExchangeProgress &progress) {
             const std::string text = progressText(progress);
             if (!text.empty()) std::cerr << text << std::endl;
         };
     context.onProgress = withLogHeadings(log, std::move(showProgress));
 
-    CommandReport report;
+    RunResult result;
+    int signalNumber = 0;
     {
         InterruptHandling interrupts(stop, printing ? &stopAfterLine : nullptr);
         switch (options.command) {
-        case Command::Connect: report = runConnectCommand(port, setup, context); break;
-        case Command::Search: report = runSearchCommand(port, setup, context); break;
-        case Command::Status: report = runStatusCommand(port, setup, context); break;
-        case Command::Mode: report = runModeCommand(port, setup, context); break;
-        case Command::Print: report = runPrintCommand(port, setup, lines, context); break;
-        case Command::Ports: break;
+        case Command::Ports: result = runPortsCommand(port, names, options.probe); break;
+        case Command::Connect: result = runConnectCommand(port, setup, context); break;
+        case Command::Search: result = runSearchCommand(port, setup, context); break;
+        case Command::Status: result = runStatusCommand(port, setup, context); break;
+        case Command::Mode: result = runModeCommand(port, setup, context); break;
+        case Command::Print: result = runPrintCommand(port, setup, lines, context); break;
         }
         port.Disconnect();
         log.flush();
+        signalNumber = interrupts.signalNumber();
     }
-    printReport(report, options.json);
-    return report.exitStatus;
+    if (deadline.expired()) {
+        result.stopped = true;
+        result.fail(Cause::Timeout, "Время работы (--timeout) истекло");
+        result.messages.push_back(result.message);
+    } else if (signalNumber != 0) {
+        result.stopped = true;
+        if (result.cause != Cause::Stopped) result.fail(Cause::Stopped, "Обмен остановлен.");
+        result.signalNumber = signalNumber;
+    }
+    const int status = writeResult(result, json);
+    // Stopped by a signal: the port is closed and the result written; now end as the signal
+    // would have, so that a calling shell sees it (and a loop of runs ends on Ctrl+C).
+    if (signalNumber != 0 && !deadline.expired()) reraiseSignal(signalNumber);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    reopenClosedStandardStreams();
+    prepareConsole();
+    CliOptions options;
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    try {
+        options = parseCommandLine(arguments);
+    } catch (const UsageError &error) {
+        if (asksForNagios(arguments)) return nagiosUsageError(error.message);
+        return refuse(error.command, {Cause::Usage, error.message}, error.json);
+    }
+    if (options.help || options.version) {
+        if (options.help)
+            std::cout << kHelpText;
+        else
+            std::cout << "tarvel-cli " << TARVEL_VERSION << '\n';
+        const std::string failure = finishStandardOutput();
+        if (failure.empty()) return kExitOk;
+        std::cerr << "tarvel-cli: " << failure << '\n';
+        return kExitIoError;
+    }
+    return run(options);
 }

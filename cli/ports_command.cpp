@@ -1,9 +1,9 @@
-// `ports`: what each name COM1…COM9 stands for here, and whether it opens now. Opening is the
-// only sure test of "busy" and "permission denied", so each device found is opened and closed
-// again, as the port search would.
+// `ports`: what each name COM1…COM9 stands for here, found from the system's device lists
+// without opening anything (opening raises DTR and RTS, which resets some boards and scales).
+// With --probe each device found is opened and closed again, the only sure test of "busy" and
+// "permission denied".
 #include "cli/commands.h"
 
-#include "cli/exit_status.h"
 #include "link/port_failure_text.h"
 #include "link/port_inventory.h"
 
@@ -20,42 +20,58 @@ const char *kindName(PortDescription::Kind kind) {
     return "other";
 }
 
+std::optional<std::string> unlessEmpty(const std::string &text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 } // namespace
 
-CommandReport runPortsCommand(SerialPort &port, const PortNameContext &names) {
-    CommandReport report;
-    report.json.set("command", "ports");
-    JsonValue entries = JsonValue::array();
+RunResult runPortsCommand(SerialPort &port, const PortNameContext &names, bool probe) {
+    RunResult result;
+    result.command = Command::Ports;
+    result.probed = probe;
+    int found = 0;
     int openable = 0;
+    Cause firstFailure = Cause::None;
+    std::string firstReason;
     for (const PortDescription &description : describePorts(names)) {
-        JsonValue entry = JsonValue::object();
-        entry.set("name", description.name);
-        entry.set("kind", kindName(description.kind));
-        entry.set("device", description.device.empty() ? JsonValue() : JsonValue(description.device));
-        entry.set("byId", description.byIdName.empty() ? JsonValue() : JsonValue(description.byIdName));
-        entry.set("description", portDescriptionText(description));
-        std::string line = description.name + ": " + portDescriptionText(description);
-        if (description.kind == PortDescription::Kind::None) {
-            entry.set("opens", false);
-            entry.set("reason", JsonValue());
-        } else {
+        PortValues values;
+        values.name = description.name;
+        values.kind = kindName(description.kind);
+        values.device = unlessEmpty(description.device);
+        values.byId = unlessEmpty(description.byIdName);
+        values.description = portDescriptionText(description);
+        std::string line = description.name + ": " + values.description;
+        const bool present = description.kind != PortDescription::Kind::None;
+        if (present) ++found;
+        if (probe && present) {
             port.setPortName(description.name);
             const bool opened = port.Connect();
-            const std::string reason =
-                opened ? std::string() : portFailureText(port.lastOpenFailure(), description.name, 0);
+            const PortOpenFailure failure = opened ? PortOpenFailure{} : port.lastOpenFailure();
             port.Disconnect();
-            entry.set("opens", opened);
-            entry.set("reason", opened ? JsonValue() : JsonValue(reason));
-            line += opened ? "; открывается" : "; не открывается: " + reason;
-            if (opened) ++openable;
+            values.opens = opened;
+            if (opened) {
+                ++openable;
+                line += "; открывается";
+            } else {
+                values.failure = openFailureCause(failure);
+                values.reason = portFailureText(failure, description.name, 0);
+                line += "; не открывается: " + *values.reason;
+                if (firstFailure == Cause::None)
+                    firstFailure = values.failure, firstReason = *values.reason;
+            }
+        } else if (probe) {
+            values.opens = false;
         }
-        entries.push(std::move(entry));
-        report.lines.push_back(line);
+        result.ports.push_back(std::move(values));
+        result.lines.push_back(line);
     }
-    report.json.set("ports", std::move(entries));
-    report.exitStatus = openable > 0 ? kExitOk : kExitNoLink;
-    report.json.set("exitStatus", report.exitStatus);
-    return report;
+    if (found == 0)
+        result.fail(Cause::PortMissing, "Последовательных портов на этом компьютере не найдено");
+    else if (probe && openable == 0)
+        result.fail(firstFailure, "Ни один порт не открывается: " + firstReason);
+    if (!result.message.empty()) result.messages.push_back(result.message);
+    return result;
 }
 
 } // namespace tarvel::cli

@@ -21,7 +21,7 @@ TraceFile::TraceFile(const std::string &path) {
 }
 
 TraceFile::~TraceFile() {
-    if (file_) std::fclose(file_);
+    if (file_ && owned_) std::fclose(file_);
 }
 
 void TraceFile::writeText(const std::string &text) {

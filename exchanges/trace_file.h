@@ -13,6 +13,8 @@ class TraceFile : public LogSink {
 public:
     // Opens (or creates) `path` for appending; `error()` says why it did not open.
     explicit TraceFile(const std::string &path);
+    // Writes to a stream that stays the caller's (standard error for "--trace -").
+    explicit TraceFile(std::FILE *stream) : file_(stream), owned_(false) {}
     ~TraceFile() override;
     TraceFile(const TraceFile &) = delete;
     TraceFile &operator=(const TraceFile &) = delete;
@@ -25,6 +27,7 @@ public:
 
 private:
     std::FILE *file_ = nullptr;
+    bool owned_ = true;
     std::string error_;
 };
 

@@ -36,6 +36,20 @@ std::uint64_t HexToInt(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint8_t> strictPasswordByte(std::string_view text) {
+    std::size_t length = text.size();
+    if (length > 0 && raiseLatin(text[length - 1]) == 'H') --length;
+    // Beyond sixteen digits HexToInt shifts the oldest ones out: such a text is no byte.
+    if (length == 0 || length > 16) return std::nullopt;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = raiseLatin(text[i]);
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return std::nullopt;
+    }
+    const std::uint64_t value = HexToInt(text);
+    if (value > 0xFF) return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+}
+
 std::uint8_t passwordByte(std::string_view text) {
     return static_cast<std::uint8_t>(HexToInt(text) & 0xFF);
 }

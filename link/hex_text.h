@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ std::uint64_t HexToInt(std::string_view text);
 
 // The access password byte of a command frame: the low eight bits of HexToInt.
 std::uint8_t passwordByte(std::string_view text);
+
+// The strict reading the terminal tool holds typed passwords to: one to sixteen hexadecimal
+// digits (either case), one trailing 'H' allowed, a value within one byte. The byte it gives
+// is the one passwordByte gives for the same text; nullopt for any other text.
+std::optional<std::uint8_t> strictPasswordByte(std::string_view text);
 
 // Two upper-case hexadecimal digits, "0A" for 10.
 std::string byteToHex(std::uint8_t byte);

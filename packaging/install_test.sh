@@ -104,6 +104,13 @@ for program in tarvel-print tarvel-sim tarvel-cli; do
     grep -q "Tarvel Print $version" "$tmp/$program.txt" || fail "$program.1.gz is not of version $version"
 done
 
+# The Prometheus check's units, and the example of the environment file they read.
+for unit in tarvel-status.service tarvel-status.timer; do
+    [ -f "$prefix/lib/systemd/system/$unit" ] || fail "no systemd unit $unit"
+done
+grep -q '^TARVEL_PORT=' "$prefix/share/doc/tarvel-print/examples/tarvel-status" ||
+    fail "no example environment file for tarvel-status.service"
+
 # The documents a Debian package carries, and the reasons for the lintian tags it keeps.
 doc="$prefix/share/doc/tarvel-print"
 grep -q Copyright "$doc/copyright" || fail "no copyright file"

@@ -99,7 +99,7 @@ TEST_F(CliTest, PrintReportsEachLinesResultCodeAndExitsWithTheWorst) {
     }
     {
         const CliResult r = run({"--port", "COM4", "print", file});
-        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.status, 69);
     }
 }
 

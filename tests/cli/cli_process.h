@@ -1,6 +1,7 @@
-// Runs the built tarvel-cli for a test: its arguments, its own environment (port folder,
-// settings folder), standard input fed from a string, standard output and error collected, and
-// signals sent to it while it runs.
+// Runs the built tarvel-cli (or a shell around it) for a test: its arguments, its own
+// environment (port folder, settings folder), standard input fed from a string, standard output
+// and error collected (or standard output sent to a file, or closed), and signals sent to it,
+// or to its own process group as a terminal's Ctrl+C is, while it runs.
 #pragma once
 
 #include <fcntl.h>
@@ -21,6 +22,13 @@ extern char **environ;
 
 namespace tarvel::testing {
 
+// Where the child's standard output goes, when not to the pipe the test reads.
+struct StandardOutput {
+    enum class Kind { Pipe, File, Closed };
+    Kind kind = Kind::Pipe;
+    std::string path; // for File
+};
+
 struct CliResult {
     int status = -1; // exit status, or 128 + the signal it died of
     std::string out;
@@ -30,9 +38,11 @@ struct CliResult {
 class CliProcess {
 public:
     // `env`: variables to set (a nullopt value removes the variable) on top of this process's.
+    // `program`: the executable to start instead of tarvel-cli (a shell for a loop of runs).
     CliProcess(const std::vector<std::string> &arguments,
                const std::map<std::string, std::optional<std::string>> &env,
-               const std::string &input = {}) {
+               const std::string &input = {}, const StandardOutput &output = {},
+               const std::string &program = TARVEL_CLI_PATH) {
         std::map<std::string, std::string> variables;
         for (char **entry = environ; *entry; ++entry) {
             std::string text = *entry;
@@ -51,7 +61,7 @@ public:
         for (std::string &text : envText) envp.push_back(text.data());
         envp.push_back(nullptr);
 
-        std::string binary = TARVEL_CLI_PATH;
+        std::string binary = program;
         std::vector<std::string> args = arguments;
         std::vector<char *> argv{binary.data()};
         for (std::string &argument : args) argv.push_back(argument.data());
@@ -63,9 +73,23 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        switch (output.kind) {
+        case StandardOutput::Kind::Pipe: posix_spawn_file_actions_adddup2(&actions, out[1], 1); break;
+        case StandardOutput::Kind::File:
+            posix_spawn_file_actions_addopen(&actions, 1, output.path.c_str(), O_WRONLY, 0);
+            break;
+        case StandardOutput::Kind::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+        }
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        const int failed = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+        // A process group of its own, so that a signal to the group reaches it and its
+        // children only, as a terminal sends Ctrl+C to its foreground job.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        const int failed =
+            posix_spawnp(&pid_, binary.c_str(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
@@ -80,7 +104,7 @@ public:
     }
     ~CliProcess() {
         if (pid_ > 0) {
-            kill(pid_, SIGKILL);
+            kill(-pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
         if (outFd_ >= 0) close(outFd_);
@@ -90,6 +114,8 @@ public:
     CliProcess &operator=(const CliProcess &) = delete;
 
     void signal(int number) const { kill(pid_, number); }
+    // To the whole process group, as Ctrl+C in a terminal.
+    void signalGroup(int number) const { kill(-pid_, number); }
 
     // Reads its output until standard error holds `text`; false after `ms` without it.
     bool waitForError(const std::string &text, int ms = 10000) {
@@ -109,7 +135,7 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 giveUp - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
-                kill(pid_, SIGKILL);
+                kill(-pid_, SIGKILL);
                 break;
             }
             pump(static_cast<int>(left.count()));

@@ -19,7 +19,7 @@ long millisecondsSince(Clock::time_point start) {
 TEST_F(CliTest, CtrlCStopsASearchAtOnce) {
     // A register that never answers keeps the search probing COM1.
     auto sim = registerOn({"--probe", "silent"});
-    CliProcess process({"search"}, environment());
+    CliProcess process({"--progress", "search"}, environment());
     ASSERT_TRUE(process.waitForError("шаг 3 из 63"));
     const auto start = Clock::now();
     process.signal(SIGINT);
@@ -30,7 +30,7 @@ TEST_F(CliTest, CtrlCStopsASearchAtOnce) {
     // Only probes went out, each whole.
     for (std::uint8_t byte : sim->bytesReceived()) EXPECT_EQ(byte, 0x05);
 
-    CliProcess json({"--json", "search"}, environment());
+    CliProcess json({"--progress", "--json", "search"}, environment());
     ASSERT_TRUE(json.waitForError("шаг 1 из 63"));
     json.signal(SIGINT);
     const CliResult stopped = json.finish();
@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(CliPrintStopTest, TheFirstCtrlCFinishesTheLineBeingPrinted) {
-    CliProcess process({"--json", "--speed", "2400", "print", file}, environment());
+    CliProcess process({"--progress", "--json", "--speed", "2400", "print", file}, environment());
     ASSERT_TRUE(process.waitForError("строка 2 из 12"));
     process.signal(SIGINT);
     const CliResult r = process.finish();
@@ -95,7 +95,8 @@ TEST_F(CliPrintStopTest, TheFirstCtrlCFinishesTheLineBeingPrinted) {
     const std::size_t printed = sim->tapeLines().size();
     EXPECT_GE(printed, 2u);
     EXPECT_LT(printed, static_cast<std::size_t>(kLines));
-    EXPECT_NE(r.out.find("\"sent\":" + std::to_string(printed) + ",\"stopped\":true"),
+    EXPECT_NE(r.out.find("\"stopped\":true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"sent\":" + std::to_string(printed) + ",\"receipt\""),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.err.find("строка " + std::to_string(printed + 1) + " из"), std::string::npos)
@@ -103,7 +104,7 @@ TEST_F(CliPrintStopTest, TheFirstCtrlCFinishesTheLineBeingPrinted) {
 }
 
 TEST_F(CliPrintStopTest, ASecondCtrlCStopsAtOnce) {
-    CliProcess process({"--speed", "2400", "print", file}, environment());
+    CliProcess process({"--progress", "--speed", "2400", "print", file}, environment());
     ASSERT_TRUE(process.waitForError("строка 2 из 12"));
     process.signal(SIGINT);
     ASSERT_TRUE(process.waitForError("ещё раз Ctrl+C"));

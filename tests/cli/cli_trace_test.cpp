@@ -71,11 +71,11 @@ TEST_F(CliTest, TraceRecordsTheStatusQueryMaskedAndASecondRunAppends) {
     EXPECT_EQ(countHeadings(outputLines(twice), "  Состояние ФР"), 2) << twice;
 }
 
-TEST_F(CliTest, ATraceFileThatCannotBeOpenedIsAUsageErrorNamingIt) {
+TEST_F(CliTest, ATraceFileThatCannotBeCreatedIsRefusedNamingIt) {
     auto sim = registerOn({"--speed", "9600"});
     const std::string path = (root / "missing" / "trace.log").string();
     const CliResult r = run({"--speed", "9600", "--trace", path, "status"});
-    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.status, 73);
     EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     // Nothing was sent to the register.
@@ -85,7 +85,7 @@ TEST_F(CliTest, ATraceFileThatCannotBeOpenedIsAUsageErrorNamingIt) {
 TEST_F(CliTest, CtrlCStillWritesTheLastStepToTheTrace) {
     auto sim = registerOn({"--probe", "silent"});
     const std::filesystem::path trace = root / "trace.log";
-    CliProcess process({"--trace", trace.string(), "search"}, environment());
+    CliProcess process({"--progress", "--trace", trace.string(), "search"}, environment());
     ASSERT_TRUE(process.waitForError("шаг 3 из 63"));
     process.signal(SIGINT);
     const CliResult r = process.finish();

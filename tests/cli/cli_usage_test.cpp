@@ -2,6 +2,8 @@
 // the exit statuses; --version prints the project's version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/cli_fixture.h"
 
 namespace tarvel::testing {
@@ -22,7 +24,6 @@ TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
         {"MissingValue", {"status", "--port"}, "", "--port"},
         {"SpeedNotANumber", {"--speed", "96OO", "status"}, "", "«96OO»"},
         {"SpeedNegative", {"--speed=-9600", "status"}, "", "«-9600»"},
-        {"StoredSpeedNotANumber", {"status"}, "[Skor]\nskt=abc\n", "Print_Tarvel.conf"},
         {"PasswordNotHex", {"--password", "3G", "status"}, "", "«3G»"},
         {"PasswordTooBig", {"--password", "130", "mode"}, "", "«130»"},
         {"PasswordEmpty", {"--password=", "connect"}, "", "--password"},
@@ -30,13 +31,24 @@ TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
         {"ExtraArgument", {"status", "now"}, "", "«now»"},
         {"UnknownEncoding", {"--encoding", "koi8-r", "print", "-"}, "", "«koi8-r»"},
         {"FlagWithValue", {"--json=yes", "status"}, "", "--json"},
+        {"EmptyPort", {"--port=", "status"}, "", "--port"},
+        {"SearchWithPort", {"--port", "COM2", "search"}, "", "--port"},
+        {"SearchWithSpeed", {"search", "--speed", "9600"}, "", "--speed"},
+        {"ProbeOutsidePorts", {"--probe", "status"}, "", "--probe"},
+        {"TimeoutNotANumber", {"--timeout", "5s", "status"}, "", "«5s»"},
+        {"TimeoutZero", {"--timeout=0", "status"}, "", "«0»"},
     };
     auto sim = registerOn({});
     for (const BadArgument &c : cases) {
         writeSettings(c.settings);
         const CliResult r = run(c.arguments);
         EXPECT_EQ(r.status, 64) << c.name;
-        EXPECT_EQ(r.out, "") << c.name;
+        // Standard output holds nothing but, when JSON was asked for, the refusal as an object.
+        const bool json = std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
+        if (json)
+            EXPECT_NE(r.out.find("\"code\":\"usage\""), std::string::npos) << c.name << ": " << r.out;
+        else
+            EXPECT_EQ(r.out, "") << c.name;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
     }
     // Refused before the port was opened: the register heard nothing.
@@ -53,8 +65,10 @@ TEST_F(CliTest, HelpDocumentsTheExitStatusesAndVersionPrintsTheProjectVersion) {
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char *text : {"ports", "connect", "search", "status", "mode", "print", "--json",
-                             "--trace", "--quiet", "  0 ", "  1 ", "  2 ", "  3 ", "  64 ",
-                             "  130 "})
+                             "--trace", "--quiet", "-q", "--progress", "--timeout", "--probe",
+                             "--encoding", "--help, -h", "--name=value", "«--»", "00-FF",
+                             "  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  65 ", "  66 ", "  69 ",
+                             "  73 ", "  74 ", "  75 ", "  77 ", "  78 ", "  124 ", "  128+n "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const CliResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "link/hex_text.h"
 
@@ -73,6 +75,25 @@ TEST(HexToInt, PasswordByteIsTheLastTwoDigits) {
     EXPECT_EQ(passwordByte("ff"), 0xFF);
     EXPECT_EQ(passwordByte("123456789ABCDEF0Ah"), 0x0A);
     EXPECT_EQ(passwordByte("C"), 0x0C);
+}
+
+// The terminal tool's strict reading: a byte only where the text plainly is one, and then the
+// byte the window's lenient reading gives for the same text.
+TEST(StrictPasswordByte, TakesOnlyHexadecimalTextWithinOneByte) {
+    const std::pair<std::string, std::optional<std::uint8_t>> cases[] = {
+        {"30", 0x30},   {"1f", 0x1F},         {"1FH", 0x1F},        {"01fh", 0x1F},
+        {"0", 0x00},    {"FF", 0xFF},         {"000000FF", 0xFF},   {"", std::nullopt},
+        {"h", std::nullopt},  {"100", std::nullopt}, {"3G", std::nullopt},  {"1FHH", std::nullopt},
+        {" 30", std::nullopt}, {"-1", std::nullopt}, {"\xd0\x90", std::nullopt},
+        {std::string(17, '0'), std::nullopt},
+    };
+    for (const auto &[text, byte] : cases) {
+        SCOPED_TRACE("text \"" + text + "\"");
+        EXPECT_EQ(strictPasswordByte(text), byte);
+        if (byte) {
+            EXPECT_EQ(passwordByte(text), *byte);
+        }
+    }
 }
 
 TEST(ByteToHex, WritesTwoUpperCaseDigitsThatReadBack) {

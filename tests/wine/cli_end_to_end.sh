@@ -72,7 +72,9 @@ run_case() {
 
     diff "$lin/status" "$win/status" >/dev/null ||
         fail "$name: exit status $(cat "$win/status"), Linux $(cat "$lin/status")"
-    diff -u "$lin/out" "$win/out" >&2 || fail "$name: output differs from the Linux build's"
+    # The JSON's "elapsed" is each run's own time; everything else must match.
+    diff -u <(without_elapsed <"$lin/out") <(without_elapsed <"$win/out") >&2 ||
+        fail "$name: output differs from the Linux build's"
     [ -s "$win/out" ] || fail "$name: no output"
     diff <(received "$lin") <(received "$win") >/dev/null ||
         fail "$name: the register received other bytes than from the Linux build"
@@ -80,6 +82,8 @@ run_case() {
     diff "$lin/tape" "$win/tape" >/dev/null || fail "$name: receipt tapes differ"
     echo "ok   $name ($(received "$win" | wc -l) bytes, exit status $(cat "$win/status"))"
 }
+
+without_elapsed() { sed -E 's/"elapsed":[-+.eE0-9]+/"elapsed":0/'; }
 
 link=(--port COM3 --speed 115200 --password 30)
 run_case connect "" connect "${link[@]}"
@@ -101,7 +105,7 @@ start_sim "$work/registry"
 ln -sfn "$(readlink -f "$work/registry/ports/COM3")" "$links/com3"
 "$wine_run" "$windows_cli" status --json >"$work/registry/out" 2>&1 </dev/null ||
     fail "registry: exit status $?"
-grep -q '"port":"COM3","speed":"115200"' "$work/registry/out" ||
+grep -q '"port":"COM3","speed":115200' "$work/registry/out" ||
     fail "registry: port and speed not taken from HKEY_CURRENT_USER\\Print_Tarvel"
 # A [Ports] value whose name is longer than 255 characters must not end the scan.
 reg add 'HKCU\Print_Tarvel\Ports' /v "$(printf 'D%.0s' $(seq 1 300))" /d '\\.\COM9' /f

@@ -1,0 +1,21 @@
+// Where the monitoring forms go: standard output, or the Prometheus file; and the status the
+// tool then exits with.
+#pragma once
+
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/run_result.h"
+
+namespace tarvel::cli {
+
+// Writes `result` in the monitoring form `options` asks for and returns the exit status: the
+// result's own for Prometheus and Zabbix (73 when the --output file cannot be written, 74 when
+// standard output fails), the plugin state for Nagios.
+int writeMonitoringResult(const RunResult &result, const CliOptions &options);
+
+// A command line that cannot be read, in the Nagios form: "TARVEL UNKNOWN - …" on standard
+// output, the reason on standard error; returns 3.
+int nagiosUsageError(const std::string &message);
+
+} // namespace tarvel::cli

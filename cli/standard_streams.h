@@ -1,0 +1,21 @@
+// The standard streams as a script's contract: descriptors 0, 1 and 2 that a caller closed are
+// reopened on the null device before anything else opens a file (or the trace file would take
+// the place of standard output), and a failed write of standard output is an error.
+#pragma once
+
+#include <string>
+
+namespace tarvel::cli {
+
+// Reopens any of descriptors 0, 1, 2 that is closed on the null device. No-op on Windows,
+// where the C runtime already gives such a stream a harmless handle.
+void reopenClosedStandardStreams();
+
+// Whether standard error is a terminal: progress lines go there only then, unless asked for.
+bool standardErrorIsTerminal();
+
+// Flushes standard output and checks that every write reached it; "" when it did, else the
+// reason, in the operator's words (UTF-8).
+std::string finishStandardOutput();
+
+} // namespace tarvel::cli

@@ -1,0 +1,21 @@
+// Zabbix's discovery form of the port list: the "data" array every Zabbix version accepts.
+#include "cli/zabbix_lld.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarvel::cli {
+
+std::string zabbixDiscoveryJson(const std::vector<PortValues> &ports) {
+    using Json = nlohmann::ordered_json;
+    Json data = Json::array();
+    for (const PortValues &port : ports) {
+        if (!port.device) continue;
+        std::string byId = port.byId.value_or("");
+        if (!byId.empty() && byId.front() != '/') byId = "/dev/serial/by-id/" + byId;
+        data.push_back(
+            Json{{"{#PORT}", port.name}, {"{#BYID}", byId}, {"{#DEVICE}", *port.device}});
+    }
+    return Json{{"data", std::move(data)}}.dump();
+}
+
+} // namespace tarvel::cli

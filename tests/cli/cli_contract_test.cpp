@@ -1,0 +1,250 @@
+// The contract scripts rely on: each cause of failure has its own exit status and English code,
+// every --json object (success and each failure) is valid against the JSON Schema in the
+// repository, and the text form exits with the same status.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <functional>
+
+#include "cli/cli_fixture.h"
+#include "cli/json_contract.h"
+
+namespace tarvel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Holds a port as another program would: open, with the exclusive lock the tool asks for.
+class PortHolder {
+public:
+    explicit PortHolder(const std::string &path)
+        : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            throw std::runtime_error("cannot hold " + path);
+    }
+    ~PortHolder() { close(fd_); }
+    PortHolder(const PortHolder &) = delete;
+    PortHolder &operator=(const PortHolder &) = delete;
+
+private:
+    int fd_;
+};
+
+struct Cause {
+    const char *name;
+    Lines sim; // the register's options; {"none"} for no register
+    Lines cli; // the tool's arguments, --json added for the JSON run
+    int status;
+    const char *code;          // nullptr for success
+    std::string settings = {}; // the settings file
+    std::string input = {};    // standard input
+    // Anything more the case needs while it runs (a file in the port folder, a port held).
+    std::function<std::shared_ptr<void>(const std::filesystem::path &root, SimProcess *)> arrange =
+        {};
+};
+
+class CliContractTest : public CliTest {
+protected:
+    std::string receipt(const std::string &text) {
+        const std::string path = (root / "receipt.txt").string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    void checkCauses(const std::vector<Cause> &causes);
+    JsonContract contract;
+};
+
+// Each cause of the table, in both forms: the exit status, and in JSON the same status and its
+// code, a message exactly when it failed, and the object recorded for the schema.
+void CliContractTest::checkCauses(const std::vector<Cause> &causes) {
+    for (const Cause &c : causes) {
+        SCOPED_TRACE(c.name);
+        // Each form meets a register of its own: some count their probes and printed lines.
+        for (const bool json : {false, true}) {
+            std::filesystem::remove_all(root / "ports");
+            std::filesystem::create_directories(root / "ports");
+            std::unique_ptr<SimProcess> sim;
+            if (c.sim != Lines{"none"}) sim = registerOn(c.sim);
+            const std::shared_ptr<void> arranged = c.arrange ? c.arrange(root, sim.get()) : nullptr;
+            writeSettings(c.settings);
+            Lines arguments = c.cli;
+            if (json) arguments.insert(arguments.begin(), "--json");
+            const CliResult r = run(arguments, c.input);
+            EXPECT_EQ(r.status, c.status) << r.out << r.err;
+            // What the register did not say itself goes to standard error, in both forms.
+            const bool registerSaidIt = c.code == nullptr || r.status <= 3;
+            if (!registerSaidIt) {
+                EXPECT_FALSE(r.err.empty());
+            }
+            if (!json) {
+                EXPECT_TRUE(r.out.empty() || r.out[0] != '{') << r.out;
+                continue;
+            }
+            const nlohmann::json object = contract.record(c.name, r.out);
+            if (!object.is_object()) continue;
+            EXPECT_EQ(object["exitStatus"], c.status);
+            EXPECT_EQ(object["code"], c.code ? nlohmann::json(c.code) : nlohmann::json());
+            EXPECT_EQ(object["message"].is_string(), c.code != nullptr) << r.out;
+        }
+    }
+}
+
+TEST_F(CliContractTest, TheRegistersAnswersHaveTheirExitStatusesAndCodes) {
+    const std::string threeLines = receipt("one\ntwo\nthree\n");
+    checkCauses({
+        {"StatusReady", {}, {"status"}, 0, nullptr},
+        {"ConnectReady", {}, {"connect"}, 0, nullptr},
+        {"ModeAnswered", {"--mode-reply", "23"}, {"mode"}, 0, nullptr},
+        {"SearchFound", {"--speed", "2400"}, {"search"}, 0, nullptr},
+        {"PrintDone", {}, {"print", threeLines}, 0, nullptr},
+        {"PortsListed", {}, {"ports"}, 0, nullptr},
+        {"PortsProbed", {}, {"ports", "--probe"}, 0, nullptr},
+        {"ResultCode", {"--status-result", "67"}, {"status"}, 1, "register_error"},
+        {"ConnectResultCode", {"--status-result", "8C"}, {"connect"}, 1, "register_error"},
+        // "No paper" on line 2 outranks the busy line 1.
+        {"PrintNoPaperOverBusy",
+         {"--probe-at", "1=nak", "--print-result-at", "1=67"},
+         {"print", threeLines},
+         1,
+         "register_error"},
+        {"PrintBusy", {"--probe-at", "2=nak"}, {"print", threeLines}, 2, "register_busy"},
+        {"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "register_busy"},
+        {"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "register_busy"},
+        {"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "no_link"},
+        {"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3, "incomplete_reply"},
+        {"PrintRefusedCharacter", {}, {"print", "-"}, 65, "bad_input", "", "итог\tуслуга\n"},
+    });
+    EXPECT_EQ(contract.validate(root.string()), "");
+}
+
+TEST_F(CliContractTest, EachRefusalHasItsExitStatusAndCode) {
+    const std::string threeLines = receipt("one\ntwo\nthree\n");
+    checkCauses({
+        {"UnknownCommand", {"none"}, {"stat"}, 64, "usage"},
+        {"UnknownOption", {"none"}, {"status", "--baud", "9600"}, 64, "usage"},
+        {"BadSpeed", {"none"}, {"--speed", "fast", "status"}, 64, "usage"},
+        {"BadPassword", {"none"}, {"--password", "130", "mode"}, 64, "usage"},
+        {"EmptyPort", {"none"}, {"--port=", "connect"}, 64, "usage"},
+        {"SearchWithSpeed", {"none"}, {"--speed", "9600", "search"}, 64, "usage"},
+        {"ReceiptMissing", {"none"}, {"print", (root / "missing.txt").string()}, 66, "no_input"},
+        {"ReceiptEmpty", {"none"}, {"print", "-"}, 66, "no_input"},
+        {"PortMissing", {"none"}, {"--port", "COM4", "status"}, 69, "port_missing"},
+        {"PrintPortMissing", {"none"}, {"--port", "COM4", "print", threeLines}, 69, "port_missing"},
+        {"NoPortsAtAll", {"none"}, {"ports"}, 69, "port_missing"},
+        {"NotASerialLine",
+         {"none"},
+         {"--port", "COM3", "connect"},
+         69,
+         "not_a_serial_line",
+         "",
+         "",
+         [](const std::filesystem::path &root, SimProcess *) {
+             std::ofstream(root / "ports" / "COM3") << "a plain file";
+             return std::shared_ptr<void>();
+         }},
+        {"TraceCannotBeCreated",
+         {},
+         {"--trace", (root / "no" / "trace.log").string(), "status"},
+         73,
+         "trace_file"},
+        {"PortBusy",
+         {},
+         {"status"},
+         75,
+         "port_busy",
+         "",
+         "",
+         [](const std::filesystem::path &, SimProcess *sim) {
+             return std::shared_ptr<void>(std::make_shared<PortHolder>(sim->portPath()));
+         }},
+        {"StoredSpeedBad", {}, {"status"}, 78, "bad_settings", "[Skor]\nskt=abc\n"},
+        {"StoredPortEmpty", {}, {"mode"}, 78, "bad_settings", "[Port]\nprt=\n"},
+        // The search never reads the stored speed, so a bad one does not stop it.
+        {"SearchIgnoresStoredSpeed",
+         {"--speed", "2400"},
+         {"search"},
+         0,
+         nullptr,
+         "[Skor]\nskt=abc\n"},
+        {"Timeout",
+         {"--fault", "silent-after-frame"},
+         {"--timeout", "0.5", "status"},
+         124,
+         "timeout"},
+    });
+    EXPECT_EQ(contract.validate(root.string()), "");
+}
+
+// The keys of a command do not depend on its outcome: a success and a failure of each command
+// have exactly the same keys, at the top and in nested objects.
+TEST_F(CliContractTest, ACommandHasTheSameKeysInSuccessAndFailure) {
+    const std::string file = receipt("one\n");
+    auto keys = [](const nlohmann::json &object) {
+        Lines names;
+        for (const auto &[key, value] : object.items())
+            names.push_back(key);
+        return names;
+    };
+    for (const Lines &command : {Lines{"status"}, Lines{"connect"}, Lines{"mode"}, Lines{"search"},
+                                 Lines{"print", file}, Lines{"ports"}}) {
+        SCOPED_TRACE(command[0]);
+        nlohmann::json success;
+        {
+            auto sim = registerOn({"--speed", "2400"});
+            Lines arguments = {"--json", "--speed", "2400"};
+            if (command[0] == "search" || command[0] == "ports")
+                arguments.pop_back(), arguments.pop_back();
+            arguments.insert(arguments.end(), command.begin(), command.end());
+            success = contract.record(command[0] + "-success", run(arguments).out);
+            EXPECT_EQ(success["code"], nlohmann::json()) << success.dump();
+        }
+        // No register: the search would try all 63 steps, so its deadline ends it.
+        Lines arguments = {"--json", "--timeout", "0.3"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const nlohmann::json failure = contract.record(command[0] + "-failure", run(arguments).out);
+        EXPECT_TRUE(failure["code"].is_string()) << failure.dump();
+        EXPECT_EQ(keys(success), keys(failure));
+        Lines usage = arguments;
+        usage.push_back("--no-such-option");
+        const nlohmann::json refused = contract.record(command[0] + "-usage", run(usage).out);
+        EXPECT_EQ(refused["code"], "usage");
+        EXPECT_EQ(keys(success), keys(refused));
+    }
+    EXPECT_EQ(contract.validate(root.string()), "");
+}
+
+// Search names each port it could not open, and why, once per port.
+TEST_F(CliContractTest, SearchReportsEachPortItCouldNotOpen) {
+    auto held = registerOn({}, "COM1");
+    auto sim = registerOn({"--speed", "2400"}, "COM2");
+    const PortHolder holder(held->portPath());
+    const CliResult text = run({"search"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(outputLines(text.err).size(), 1u) << text.err;
+    EXPECT_NE(text.err.find("занят другой программой"), std::string::npos) << text.err;
+
+    const CliResult r = run({"--json", "search"});
+    const nlohmann::json object = contract.record("search-failures", r.out);
+    EXPECT_EQ(object["port"], "COM2");
+    EXPECT_EQ(object["speed"], 2400);
+    ASSERT_EQ(object["failures"].size(), 1u) << r.out;
+    EXPECT_EQ(object["failures"][0]["port"], "COM1");
+    EXPECT_EQ(object["failures"][0]["code"], "port_busy");
+    EXPECT_EQ(contract.validate(root.string()), "");
+}
+
+TEST_F(CliContractTest, NumbersAreNumbersAndTheClockIsIso8601) {
+    auto sim = registerOn({"--date", "250301", "--time", "0705", "--mode", "23", "--shifts", "1234",
+                           "--status-result", "67"});
+    const nlohmann::json status = contract.record("status", run({"--json", "status"}).out);
+    EXPECT_EQ(status["speed"], 115200);
+    EXPECT_EQ(status["resultCode"], 0x67);
+    EXPECT_EQ(status["mode"], 0x23);
+    EXPECT_EQ(status["shifts"], 1234);
+    EXPECT_EQ(status["dateTime"], "2025-03-01T07:05:00");
+    EXPECT_EQ(status["serial"], "00012345");
+    EXPECT_EQ(contract.validate(root.string()), "");
+}
+
+} // namespace
+} // namespace tarvel::testing

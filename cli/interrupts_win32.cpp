@@ -82,11 +82,5 @@ int InterruptHandling::signalNumber() const { return g_interrupted.load() ? SIGI
 // Windows has no default action to re-raise into; the caller's exit status says it.
 void reraiseSignal(int) {}
 
-// The console's events stand for SIGINT: the exit status is 130, as a POSIX shell reports it.
-int InterruptHandling::signalNumber() const { return g_interrupted.load() ? SIGINT : 0; }
-
-// Windows has no default action to re-raise into; the caller's exit status says it.
-void reraiseSignal(int) {}
-
 } // namespace tarvel::cli
 #endif

@@ -27,6 +27,7 @@
 #include "exchanges/exchange_log.h"
 #include "exchanges/recording_port.h"
 #include "exchanges/trace_file.h"
+#include "platform/file_io.h"
 #include "link/comm_port_driver.h"
 #include "link/hex_text.h"
 #include "link/speed_text.h"
@@ -208,7 +209,7 @@ int run(const CliOptions &options) {
         if (*options.trace == "-") {
             traceFile = std::make_unique<TraceFile>(stderr);
         } else {
-            traceFile = std::make_unique<TraceFile>(*options.trace);
+            traceFile = std::make_unique<TraceFile>(platform::pathFromUtf8(*options.trace));
             if (!traceFile->isOpen())
                 return refuse(command, {Cause::TraceFile, "--trace: файл журнала не открыт: " +
                                                               traceFile->error()},
@@ -283,7 +284,7 @@ int main(int argc, char **argv) {
     reopenClosedStandardStreams();
     prepareConsole();
     CliOptions options;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
     try {
         options = parseCommandLine(arguments);
     } catch (const UsageError &error) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/console.h"
+#include "platform/file_io.h"
 #include "printing/cp1251.h"
 #include "printing/sample_file.h"
 #include "printing/utf8_text.h"
@@ -117,10 +119,16 @@ ReceiptInput readReceipt(const std::string &path, const std::string &encoding) {
     std::string text;
     if (path == "-") {
         std::string bytes;
+        // A Windows console gives its typed text as UTF-16, made UTF-8 here, whatever its
+        // code page: that text is UTF-8 whatever was asked.
+        const ConsoleInput console = readConsoleInput(bytes, input.error);
+        if (console == ConsoleInput::Failed) return input;
+        if (console == ConsoleInput::Read)
+            return decodeReceipt(normalizeLineBreaks(bytes), "utf-8");
         if (!readStandardInput(bytes, input.error)) return input;
         text = normalizeLineBreaks(bytes);
     } else {
-        SampleFileResult file = readSampleFile(path);
+        SampleFileResult file = readSampleFile(platform::pathFromUtf8(path));
         if (!file.ok) {
             input.error = file.error;
             return input;

@@ -77,14 +77,16 @@ StoredSettings loadStoredSettings() {
     if (auto password = textValue(L"Password", L"default")) settings.password = *password;
     Key ports(std::wstring(kRoot) + L"\\Ports");
     if (ports.get()) {
+        // A value name may be up to 16 383 characters; the scan ends only with the values.
+        std::vector<wchar_t> name(16384);
         for (DWORD index = 0;; ++index) {
-            wchar_t name[256];
-            DWORD length = 256;
-            if (RegEnumValueW(ports.get(), index, name, &length, nullptr, nullptr, nullptr,
-                              nullptr) != ERROR_SUCCESS)
-                break;
-            if (auto value = textValue(ports.get(), name))
-                settings.portMapping[utf8(std::wstring(name, length))] = *value;
+            DWORD length = static_cast<DWORD>(name.size());
+            const LSTATUS status = RegEnumValueW(ports.get(), index, name.data(), &length,
+                                                 nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_MORE_DATA) continue;
+            if (status != ERROR_SUCCESS) break;
+            if (auto value = textValue(ports.get(), name.data()))
+                settings.portMapping[utf8(std::wstring(name.data(), length))] = *value;
         }
     }
     settings.source = storedSettingsPath();

@@ -1,6 +1,7 @@
 // The trace file.
 #include "exchanges/trace_file.h"
 
+#include "platform/file_io.h"
 #include "platform/shown_text.h"
 
 #include <cerrno>

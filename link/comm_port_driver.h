@@ -58,13 +58,24 @@ private:
     void closeDevice();
     void hangUp();
 #ifdef _WIN32
-    // One overlapped transfer of up to `size` bytes, waited for with the stop signal; gives the
-    // bytes moved, or -1 when the device failed.
+    // One overlapped transfer of up to `size` bytes (at most the transfer buffer's), waited for
+    // with the stop signal; gives the bytes moved, or -1 when the device failed.
     long transfer(bool reading, void *data, unsigned long size, int waitMs);
     unsigned long queued(bool input);
 
+    // The OVERLAPPED and the buffer of the port's transfers: they live on the heap, as a
+    // transfer whose cancel never completed (a USB adapter pulled out) may still write to them
+    // after it was given up; such a block is left to the system, never reused.
+    struct TransferBlock;
+    TransferBlock *io_ = nullptr;
     void *handle_ = nullptr;
     void *ioEvent_ = nullptr;
+
+public:
+    // The open port's HANDLE (nullptr when closed), for tests that read its settings back.
+    void *nativeHandle() const { return handle_; }
+
+private:
 #else
     short waitFor(short events, int ms);
 

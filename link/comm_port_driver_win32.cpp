@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "link/deadline.h"
 #include "link/stop_signal.h"
 #include "link/network_port_name.h"
@@ -67,12 +70,65 @@ PortOpenFailure::Kind kindOf(DWORD error) {
     }
 }
 
-bool sameLine(const DCB &a, const DCB &b) {
-    return a.BaudRate == b.BaudRate && a.ByteSize == b.ByteSize && a.Parity == b.Parity &&
-           a.StopBits == b.StopBits;
+// The line's settings, every field given: a DCB read back from the port's previous user may
+// carry any handshake, a NUL filter or abort-on-error, and none of it may stay.
+DCB wantedLine(std::uint32_t speed) {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    dcb.BaudRate = speed;
+    dcb.fBinary = TRUE; // every byte passes unchanged, 0x00 included
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
+    // Unused while XON/XOFF is off, but a driver checks them: distinct characters and limits
+    // well inside the input queue.
+    dcb.XonLim = TCommPortDriver::kInBufSize / 4;
+    dcb.XoffLim = TCommPortDriver::kInBufSize / 4;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    dcb.ErrorChar = 0;
+    dcb.EofChar = 0;
+    dcb.EvtChar = 0;
+    return dcb;
 }
 
+// Whether the port as it reads back carries the line as the register needs it: speed, 8N1, no
+// handshake of either kind, every byte passed, no abort on a line error. DTR and RTS are not
+// compared: they are raised apart.
+bool lineReady(const DCB &now, const DCB &wanted) {
+    return now.BaudRate == wanted.BaudRate && now.ByteSize == wanted.ByteSize &&
+           now.Parity == wanted.Parity && now.StopBits == wanted.StopBits &&
+           now.fBinary == wanted.fBinary && now.fParity == wanted.fParity &&
+           now.fOutxCtsFlow == wanted.fOutxCtsFlow && now.fOutxDsrFlow == wanted.fOutxDsrFlow &&
+           now.fDsrSensitivity == wanted.fDsrSensitivity && now.fOutX == wanted.fOutX &&
+           now.fInX == wanted.fInX && now.fErrorChar == wanted.fErrorChar &&
+           now.fNull == wanted.fNull && now.fAbortOnError == wanted.fAbortOnError &&
+           now.fDtrControl != DTR_CONTROL_HANDSHAKE && now.fRtsControl != RTS_CONTROL_HANDSHAKE &&
+           now.fRtsControl != RTS_CONTROL_TOGGLE;
+}
+
+// How long a cancelled transfer may take to end before it is given up (a device going away can
+// hold it).
+constexpr DWORD kCancelWaitMs = 500;
+
 } // namespace
+
+struct TCommPortDriver::TransferBlock {
+    OVERLAPPED overlapped{};
+    std::uint8_t buffer[4096];
+};
 
 TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
 
@@ -129,10 +185,13 @@ bool TCommPortDriver::Connect() {
         const DWORD error = GetLastError();
         return fail(kindOf(error), path, error);
     }
-    // Only serial devices: a file or a pipe opened under a typed path is closed untouched.
+    // Only serial devices: a file or a pipe opened under a typed path is closed untouched. A
+    // port is known by its answering GetCommState, not by its file type: some virtual-COM
+    // drivers give another type than FILE_TYPE_CHAR.
     DCB probe{};
     probe.DCBlength = sizeof probe;
-    if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &probe)) {
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || !GetCommState(handle, &probe)) {
         CloseHandle(handle);
         return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
     }
@@ -145,7 +204,10 @@ bool TCommPortDriver::Connect() {
 
     handle_ = handle;
     ioEvent_ = event;
+    io_ = new TransferBlock;
     devicePath_ = path;
+    // The queue sizes are a request; the driver may grant others.
+    SetupComm(handle_, kInBufSize, kOutBufSize);
     if (!applyLineSettings()) {
         const DWORD error = GetLastError();
         closeDevice();
@@ -164,42 +226,28 @@ bool TCommPortDriver::Connect() {
 }
 
 bool TCommPortDriver::applyLineSettings() {
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(handle_, &dcb)) return false;
-    dcb.BaudRate = speed_;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fBinary = TRUE; // every byte passes unchanged, 0x00 included
-    dcb.fParity = FALSE;
-    // A DCB read back from the port's previous user may carry any handshake: all are set here.
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fAbortOnError = FALSE;
-    if (!SetCommState(handle_, &dcb)) {
+    if (speed_ == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    DCB wanted = wantedLine(speed_);
+    if (!SetCommState(handle_, &wanted)) {
         // A device without modem lines (a pseudo-terminal under wine) refuses the DTR and RTS
-        // part after taking the rest: the line counts as set when it reads back as asked.
+        // part after taking the rest. The line counts as set only when everything it needs
+        // reads back as asked; DTR and RTS are then raised on their own, and only that step
+        // may fail.
         const DWORD error = GetLastError();
         DCB now{};
         now.DCBlength = sizeof now;
-        if (!GetCommState(handle_, &now) || !sameLine(now, dcb) || speed_ == 0) {
+        if (!GetCommState(handle_, &now) || !lineReady(now, wanted)) {
             SetLastError(error);
             return false;
         }
+        EscapeCommFunction(handle_, SETDTR);
+        EscapeCommFunction(handle_, SETRTS);
     }
     // Whatever arrived before the port was opened, or before the speed changed, is lost.
     PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-    // The queue sizes are a request; the driver may grant others.
-    SetupComm(handle_, kInBufSize, kOutBufSize);
     return true;
 }
 
@@ -208,6 +256,8 @@ void TCommPortDriver::closeDevice() {
     CancelIo(handle_);
     CloseHandle(handle_);
     CloseHandle(ioEvent_);
+    delete io_; // no transfer is pending: each ends, or is given up, within transfer()
+    io_ = nullptr;
     handle_ = nullptr;
     ioEvent_ = nullptr;
     devicePath_.clear();
@@ -236,27 +286,58 @@ unsigned long TCommPortDriver::queued(bool input) {
 }
 
 long TCommPortDriver::transfer(bool reading, void *data, unsigned long size, int waitMs) {
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ioEvent_;
-    ResetEvent(ioEvent_);
-    DWORD moved = 0;
-    const BOOL done = reading ? ReadFile(handle_, data, size, &moved, &overlapped)
-                              : WriteFile(handle_, data, size, &moved, &overlapped);
-    if (!done) {
-        if (GetLastError() != ERROR_IO_PENDING) return -1;
-        HANDLE waits[2] = {ioEvent_, stop_ ? static_cast<HANDLE>(stop_->waitHandle()) : nullptr};
-        const DWORD count = waits[1] ? 2 : 1;
-        const DWORD woke =
-            WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(waitMs > 0 ? waitMs : 0));
-        // Time up or a stop: the transfer is cancelled. What it moved before that still counts:
-        // a byte read in that instant is taken, not lost.
-        if (woke != WAIT_OBJECT_0) CancelIoEx(handle_, &overlapped);
-        if (!GetOverlappedResult(handle_, &overlapped, &moved, TRUE)) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_OPERATION_ABORTED) return -1;
+    if (!io_) return -1;
+    size = std::min<unsigned long>(size, sizeof io_->buffer);
+    if (!reading) std::memcpy(io_->buffer, data, size);
+    // A line error (a framing error, routine while the search tries wrong speeds) fails a
+    // transfer with ERROR_OPERATION_ABORTED on a port that aborts on errors, until the error is
+    // cleared: cleared once and tried again before the device counts as gone.
+    for (int attempt = 0;; ++attempt) {
+        OVERLAPPED &overlapped = io_->overlapped;
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = ioEvent_;
+        ResetEvent(ioEvent_);
+        const BOOL done = reading ? ReadFile(handle_, io_->buffer, size, nullptr, &overlapped)
+                                  : WriteFile(handle_, io_->buffer, size, nullptr, &overlapped);
+        DWORD error = 0;
+        DWORD moved = 0;
+        if (!done && GetLastError() != ERROR_IO_PENDING) {
+            error = GetLastError();
+        } else {
+            bool cancelled = false;
+            if (!done) {
+                HANDLE waits[2] = {ioEvent_,
+                                   stop_ ? static_cast<HANDLE>(stop_->waitHandle()) : nullptr};
+                const DWORD count = waits[1] ? 2 : 1;
+                const DWORD woke = WaitForMultipleObjects(
+                    count, waits, FALSE, static_cast<DWORD>(waitMs > 0 ? waitMs : 0));
+                // Time up or a stop: the transfer is cancelled. What it moved before that still
+                // counts: a byte read in that instant is taken, not lost.
+                if (woke != WAIT_OBJECT_0) {
+                    CancelIoEx(handle_, &overlapped);
+                    cancelled = true;
+                    // The cancel's end is awaited for a bounded time only. Given up, the block
+                    // stays with the system, which may still write to it.
+                    if (WaitForSingleObject(ioEvent_, kCancelWaitMs) != WAIT_OBJECT_0) {
+                        io_ = nullptr;
+                        return -1;
+                    }
+                }
+            }
+            if (!GetOverlappedResult(handle_, &overlapped, &moved, FALSE)) {
+                error = GetLastError();
+                if (error == ERROR_OPERATION_ABORTED && cancelled) error = 0;
+            }
         }
+        if (error == 0) {
+            if (reading) std::memcpy(data, io_->buffer, moved);
+            return static_cast<long>(moved);
+        }
+        if (error != ERROR_OPERATION_ABORTED || attempt > 0) return -1;
+        DWORD lineErrors = 0;
+        COMSTAT status{};
+        ClearCommError(handle_, &lineErrors, &status);
     }
-    return static_cast<long>(moved);
 }
 
 // A stop does not refuse a byte that the line takes at once, so a frame already begun is sent

@@ -3,9 +3,45 @@
 
 #include "platform/shown_text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tarvel::platform {
 
 namespace {
+
+// The system's own words for its error. On Windows std::error_code::message() asks
+// FormatMessageA, whose text is in the ANSI code page (Windows-1251 on a Russian system): the
+// UTF-16 text is asked for instead and made UTF-8.
+std::string systemMessage(const std::error_code &code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category()) {
+        wchar_t *buffer = nullptr;
+        const DWORD length = FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, static_cast<DWORD>(code.value()), 0, reinterpret_cast<wchar_t *>(&buffer), 0,
+            nullptr);
+        std::string text;
+        if (buffer && length > 0) {
+            const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length),
+                                                 nullptr, 0, nullptr, nullptr);
+            text.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+            if (size > 0)
+                WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(),
+                                    size, nullptr, nullptr);
+        }
+        if (buffer) LocalFree(buffer);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' ||
+                                 text.back() == ' ' || text.back() == '.'))
+            text.pop_back();
+        if (!text.empty()) return text;
+        return "ошибка " + std::to_string(code.value());
+    }
+#endif
+    return code.message();
+}
 
 std::string notRegularReason(FileKind kind) {
     switch (kind) {
@@ -25,13 +61,13 @@ std::string fileErrorReason(const FileError &error) {
     switch (error.kind) {
     case FileError::Kind::None:
     case FileError::Kind::TooBig: return std::string();
-    case FileError::Kind::System: return error.code.message();
+    case FileError::Kind::System: return systemMessage(error.code);
     case FileError::Kind::NotRegular: return notRegularReason(error.fileKind);
     case FileError::Kind::ForeignSymlink:
         return "ссылка «" + escapeControls(error.path) +
                "» лежит в общей папке и принадлежит другому пользователю; по ней не сохраняем.";
     case FileError::Kind::LostInPlace:
-        return error.code.message() +
+        return systemMessage(error.code) +
                ". Файл перезаписывался на месте, и его прежнее содержимое потеряно.";
     }
     return std::string();

@@ -58,6 +58,10 @@ private:
     long long handle_ = kClosed; // a file descriptor, or a Windows HANDLE
 };
 
+// The path a UTF-8 name (from the command line) stands for; on Windows every letter of it, not
+// each byte read in the ANSI code page.
+std::filesystem::path pathFromUtf8(const std::string &utf8);
+
 // The name as the operator reads it, UTF-8.
 std::string displayName(const std::filesystem::path &path);
 

@@ -447,6 +447,10 @@ void AppendFile::close() {
     handle_ = kClosed;
 }
 
+std::filesystem::path pathFromUtf8(const std::string &utf8) {
+    return utf8;
+}
+
 std::string displayName(const std::filesystem::path &path) {
     return path.native();
 }

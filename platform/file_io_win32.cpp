@@ -35,20 +35,24 @@ private:
     HANDLE handle_;
 };
 
-// The new file of a save: removed again unless it was put in place.
+// The new file of a save: removed again unless it was put in place. Declared before the
+// file's Handle, so the handle is closed first: a file still open without FILE_SHARE_DELETE
+// cannot be deleted. Only a file this save made is ever removed.
 class TemporaryFile {
 public:
     explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
     ~TemporaryFile() {
-        if (!kept_) DeleteFileW(path_.c_str());
+        if (made_ && !kept_) DeleteFileW(path_.c_str());
     }
     const std::wstring &path() const { return path_; }
+    void made() { made_ = true; }
     void keep() { kept_ = true; }
 
 private:
     std::wstring path_;
+    bool made_ = false;
     bool kept_ = false;
 };
 
@@ -185,10 +189,11 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
     std::wstring name = (folder / (L"." + target.filename().native().substr(0, 200))).native() +
                         L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
                         std::to_wstring(GetTickCount64()) + L".tmp";
-    Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    TemporaryFile temporary(std::move(name));
+    Handle file(CreateFileW(temporary.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return lastError();
-    TemporaryFile temporary(std::move(name));
+    temporary.made();
     if (FileError error = writeAll(file.get(), bytes)) return error;
     if (!FlushFileBuffers(file.get())) return lastError();
     if (!file.close()) return lastError();
@@ -233,9 +238,28 @@ void AppendFile::close() {
     handle_ = kClosed;
 }
 
+std::filesystem::path pathFromUtf8(const std::string &utf8) {
+    if (utf8.empty()) return {};
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                            length);
+    return text;
+}
+
+// Made by hand, not by path::u8string(), which throws on a name with an unpaired surrogate.
 std::string displayName(const std::filesystem::path &path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    const std::wstring &text = path.native();
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                            size, nullptr, nullptr);
+    return out;
 }
 
 } // namespace tarvel::platform

@@ -71,3 +71,22 @@ if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM AND TARVEL_HOS
   set_tests_properties(windows_cli_end_to_end PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports
                                                           LABELS windows)
 endif()
+
+# tarvel-cli.exe in a Russian locale, on files and a console with Cyrillic names and texts. The
+# probe sets the console's code pages, runs the tool and reads them back.
+add_executable(tarvel_console_probe ${CMAKE_CURRENT_SOURCE_DIR}/wine/console_probe/main.cpp)
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM)
+  add_test(NAME windows_cli_russian
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_russian.sh
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-cli> ${TARVEL_HOST_SIM}
+                   ${TARVEL_COM_LINKS} ${CMAKE_BINARY_DIR}/locale
+                   $<TARGET_FILE:tarvel_console_probe>)
+  set_tests_properties(windows_cli_russian PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports)
+endif()
+
+# The release archive of scripts/package-windows.
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli)
+  add_test(NAME windows_package
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/package_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR})
+endif()

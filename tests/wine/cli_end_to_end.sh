@@ -107,8 +107,13 @@ ln -sfn "$(readlink -f "$work/registry/ports/COM3")" "$links/com3"
     fail "registry: exit status $?"
 grep -q '"port":"COM3","speed":115200' "$work/registry/out" ||
     fail "registry: port and speed not taken from HKEY_CURRENT_USER\\Print_Tarvel"
+# A [Ports] value whose name is longer than 255 characters must not end the scan.
+reg add 'HKCU\Print_Tarvel\Ports' /v "$(printf 'D%.0s' $(seq 1 300))" /d '\\.\COM9' /f
+reg add 'HKCU\Print_Tarvel\Ports' /v KASSA /d '\\.\COM3' /f
+"$wine_run" "$windows_cli" status --json --port KASSA >"$work/registry/mapped" 2>&1 </dev/null ||
+    fail "registry: the port KASSA of [Ports], after a long value name: exit status $?"
 stop_sim
 reg delete 'HKCU\Print_Tarvel' /f
-[ $failures -eq 0 ] && echo "ok   registry defaults"
+[ $failures -eq 0 ] && echo "ok   registry defaults and port names"
 
 exit $((failures > 0))

@@ -3,6 +3,8 @@
 // by TARVEL_WINE_SIM_PORT and TARVEL_WINE_SILENT_PORT (tests/wine/with_sims.sh sets them up).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -133,6 +135,71 @@ TEST_F(SimPort, AStopWakesAReadAtOnce) {
 
 // Windows opens a serial port for one program only; wine does not, so the refusal of a held
 // port is the system's to test, not this program's.
+
+// The port keeps the line settings of its previous user: here one that left RTS/CTS and
+// XON/XOFF handshake, a NUL filter, abort-on-error and another speed. Connect must set every
+// field the line needs, whichever step of the device's own setting fails.
+TEST_F(SimPort, ConnectLeavesNoLineSettingOfThePortsPreviousUser) {
+    {
+        const std::wstring path = L"\\\\.\\" + std::wstring(answering_.begin(), answering_.end());
+        HANDLE other = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        ASSERT_TRUE(GetCommState(other, &dcb));
+        dcb.BaudRate = 9600;
+        dcb.Parity = EVENPARITY;
+        dcb.fParity = TRUE;
+        dcb.fOutxCtsFlow = TRUE;
+        dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        dcb.fOutX = TRUE;
+        dcb.fInX = TRUE;
+        dcb.fNull = TRUE;
+        dcb.fAbortOnError = TRUE;
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        SetCommState(other, &dcb); // the modem-line steps may fail on a pseudo-terminal
+        DCB left{};
+        left.DCBlength = sizeof left;
+        ASSERT_TRUE(GetCommState(other, &left));
+        CloseHandle(other);
+        // What the previous user left is there to be undone (wine keeps the speed and the
+        // handshakes in the terminal's settings; Windows drivers keep the rest too).
+        EXPECT_EQ(left.BaudRate, 9600u);
+        EXPECT_TRUE(left.fOutxCtsFlow);
+        EXPECT_TRUE(left.fOutX);
+        EXPECT_TRUE(left.fInX);
+    }
+
+    TCommPortDriver port;
+    ASSERT_TRUE(open(port, answering_, 115200)) << port.lastOpenFailure().systemText;
+    DCB now{};
+    now.DCBlength = sizeof now;
+    ASSERT_TRUE(GetCommState(static_cast<HANDLE>(port.nativeHandle()), &now));
+    EXPECT_EQ(now.BaudRate, 115200u);
+    EXPECT_EQ(now.ByteSize, 8);
+    EXPECT_EQ(now.Parity, NOPARITY);
+    EXPECT_EQ(now.StopBits, ONESTOPBIT);
+    EXPECT_TRUE(now.fBinary);
+    EXPECT_FALSE(now.fParity);
+    EXPECT_FALSE(now.fOutxCtsFlow);
+    EXPECT_FALSE(now.fOutxDsrFlow);
+    EXPECT_FALSE(now.fDsrSensitivity);
+    EXPECT_NE(now.fRtsControl, static_cast<DWORD>(RTS_CONTROL_HANDSHAKE));
+    EXPECT_NE(now.fRtsControl, static_cast<DWORD>(RTS_CONTROL_TOGGLE));
+    EXPECT_NE(now.fDtrControl, static_cast<DWORD>(DTR_CONTROL_HANDSHAKE));
+    EXPECT_FALSE(now.fOutX);
+    EXPECT_FALSE(now.fInX);
+    EXPECT_FALSE(now.fNull);
+    EXPECT_FALSE(now.fAbortOnError);
+    EXPECT_NE(now.XonChar, now.XoffChar);
+
+    // And the register is heard at the line's settings.
+    ShortCommandResult mode = runModeQuery(port, 0x30, ExchangeContext{});
+    EXPECT_TRUE(mode.ran);
+    EXPECT_EQ(mode.replyHex.substr(0, 4), "0245");
+}
 
 } // namespace
 } // namespace tarvel

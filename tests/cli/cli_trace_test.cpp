@@ -56,7 +56,9 @@ TEST_F(CliTest, TraceRecordsTheStatusQueryMaskedAndASecondRunAppends) {
     EXPECT_TRUE(hasLine(lines, "ПК→ФР  05")) << once; // the probe
     EXPECT_TRUE(hasLine(lines, "ФР→ПК  06")) << once; // the register ready
     EXPECT_TRUE(hasLine(lines, "ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния")) << once;
-    EXPECT_TRUE(hasLine(lines, "ФР→ПК  02")) << once; // its reply frame
+    // Its reply frame: long, so its meaning comes first and its bytes follow on their own lines.
+    EXPECT_TRUE(hasLine(lines, "ФР→ПК  ответ: 00-Ошибок нет")) << once;
+    EXPECT_TRUE(hasLine(lines, "02 3F 00")) << once;
     // The password byte (5A) is never written, nor the checksum that would give it away.
     for (const std::string &line : lines)
         if (line.find("ПК→ФР  02") != std::string::npos) {

@@ -23,20 +23,36 @@ using Bytes = std::vector<std::uint8_t>;
 class CollectingSink : public LogSink {
 public:
     void write(const LogLine &line) override { lines.push_back(line.text); }
-    // The hex column of each line that sent something, split into its byte columns.
+    // The hex column of each sent frame, split into its byte columns. A short frame is one line
+    // ("ПК→ФР  hex  meaning"); a long one is its meaning, then its bytes on indented lines below.
     std::vector<std::vector<std::string>> sentColumns() const {
+        static const std::string kSent = "ПК→ФР  ";
         std::vector<std::vector<std::string>> all;
-        for (const std::string &line : lines) {
-            const std::size_t arrow = line.find("→  ");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t arrow = lines[i].find(kSent);
             if (arrow == std::string::npos) continue;
-            const std::string rest = line.substr(arrow + std::string("→  ").size());
-            std::istringstream hex(rest.substr(0, rest.find("  ")));
+            const std::string rest = lines[i].substr(arrow + kSent.size());
+            std::string hex;
+            if (isHexColumn(rest)) {
+                hex = rest.substr(0, rest.find("  "));
+            } else {
+                for (std::size_t j = i + 1; j < lines.size() && lines[j].starts_with(" "); ++j)
+                    hex += lines[j] + " ";
+            }
+            std::istringstream split(hex);
             std::vector<std::string> columns;
-            for (std::string column; hex >> column;)
+            for (std::string column; split >> column;)
                 columns.push_back(column);
             all.push_back(columns);
         }
         return all;
+    }
+    static bool isHexColumn(const std::string &text) {
+        auto hexOrMask = [](char c) {
+            return c == '*' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        };
+        return text.size() >= 2 && hexOrMask(text[0]) && hexOrMask(text[1]) &&
+               (text.size() == 2 || text[2] == ' ');
     }
     std::vector<std::string> lines;
 };

@@ -52,7 +52,7 @@ TEST_F(LogFilesTest, TheSavedLogIsNeverWrittenThroughAStrangersLinkNorIntoAPipe)
     const std::filesystem::path saved = root / "log.txt", other = root / "other-name.txt";
     std::ofstream(saved) << "old";
     ASSERT_EQ(::link(saved.c_str(), other.c_str()), 0);
-    EXPECT_TRUE(saveAs(saved).isEmpty());
+    EXPECT_EQ(saveAs(saved), QStringLiteral("Файл  сохранен.")); // the save's own confirmation
     EXPECT_EQ(contents(other), contents(saved));
     EXPECT_NE(contents(saved).find("журнал обмена, сохранён"), std::string::npos);
 

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/win32_text.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -24,25 +26,6 @@ namespace tarvel::cli {
 #ifdef _WIN32
 namespace {
 
-std::string utf8(const wchar_t *text, std::size_t length) {
-    if (length == 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size, nullptr,
-                            nullptr);
-    return out;
-}
-
-std::wstring wide(const char *text, std::size_t length) {
-    if (length == 0) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size);
-    return out;
-}
-
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
@@ -61,7 +44,7 @@ std::size_t unfinishedTail(const char *text, std::size_t length) {
 }
 
 void writeConsole(HANDLE console, const char *text, std::size_t length) {
-    const std::wstring units = wide(text, length);
+    const std::wstring units = platform::wideFromUtf8(std::string_view(text, length));
     std::size_t done = 0;
     while (done < units.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(units.size() - done, 8192));
@@ -128,7 +111,7 @@ std::vector<std::string> commandLineArguments(int argc, char **argv) {
     if (!arguments) return std::vector<std::string>(argv + (argc > 0), argv + argc);
     std::vector<std::string> list;
     for (int i = 1; i < count; ++i)
-        list.push_back(utf8(arguments[i], wcslen(arguments[i])));
+        list.push_back(platform::utf8FromWide(arguments[i]));
     LocalFree(arguments);
     return list;
 }
@@ -156,7 +139,7 @@ ConsoleInput readConsoleInput(std::string &text, std::string &error) {
             return ConsoleInput::Failed;
         }
     }
-    text = utf8(typed.data(), typed.size());
+    text = platform::utf8FromWide(std::wstring_view(typed.data(), typed.size()));
     return ConsoleInput::Read;
 }
 

@@ -6,23 +6,14 @@
 
 #include <windows.h>
 
+#include "platform/win32_text.h"
+
 #include <vector>
 
 namespace tarvel::cli {
 namespace {
 
 constexpr const wchar_t *kRoot = L"Print_Tarvel";
-
-std::string utf8(const std::wstring &text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                            size, nullptr, nullptr);
-    return out;
-}
 
 class Key {
 public:
@@ -56,7 +47,7 @@ std::optional<std::string> textValue(HKEY key, const wchar_t *name) {
     std::wstring text(buffer.data(), size / sizeof(wchar_t));
     while (!text.empty() && text.back() == L'\0')
         text.pop_back();
-    return utf8(text);
+    return platform::utf8FromWide(text);
 }
 
 std::optional<std::string> textValue(const wchar_t *subkey, const wchar_t *name) {
@@ -86,7 +77,7 @@ StoredSettings loadStoredSettings() {
             if (status == ERROR_MORE_DATA) continue;
             if (status != ERROR_SUCCESS) break;
             if (auto value = textValue(ports.get(), name.data()))
-                settings.portMapping[utf8(std::wstring(name.data(), length))] = *value;
+                settings.portMapping[platform::utf8FromWide(std::wstring_view(name.data(), length))] = *value;
         }
     }
     settings.source = storedSettingsPath();

@@ -5,17 +5,10 @@
 
 #include <windows.h>
 
+#include "platform/win32_text.h"
+
 namespace tarvel {
 namespace {
-
-std::string utf8(const wchar_t *text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.pop_back(); // the terminating NUL
-    return out;
-}
 
 // The system's device for a DOS name such as COM3 ("\Device\Serial2"); empty when none.
 std::string systemDevice(const std::string &dosName) {
@@ -24,7 +17,7 @@ std::string systemDevice(const std::string &dosName) {
     std::wstring wide(dosName.begin(), dosName.end());
     wchar_t target[1024] = {};
     if (QueryDosDeviceW(wide.c_str(), target, 1024) == 0) return {};
-    return utf8(target);
+    return platform::utf8FromWide(target);
 }
 
 } // namespace

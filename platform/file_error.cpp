@@ -3,9 +3,7 @@
 
 #include "platform/shown_text.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/win32_text.h"
 
 namespace tarvel::platform {
 
@@ -17,24 +15,8 @@ namespace {
 std::string systemMessage(const std::error_code &code) {
 #ifdef _WIN32
     if (code.category() == std::system_category()) {
-        wchar_t *buffer = nullptr;
-        const DWORD length = FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, static_cast<DWORD>(code.value()), 0, reinterpret_cast<wchar_t *>(&buffer), 0,
-            nullptr);
-        std::string text;
-        if (buffer && length > 0) {
-            const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length),
-                                                 nullptr, 0, nullptr, nullptr);
-            text.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-            if (size > 0)
-                WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(),
-                                    size, nullptr, nullptr);
-        }
-        if (buffer) LocalFree(buffer);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' ||
-                                 text.back() == ' ' || text.back() == '.'))
+        std::string text = systemErrorText(static_cast<unsigned long>(code.value()));
+        while (!text.empty() && text.back() == '.')
             text.pop_back();
         if (!text.empty()) return text;
         return "ошибка " + std::to_string(code.value());

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "platform/win32_text.h"
+
 #include <algorithm>
 #include <cwctype>
 #include <string>
@@ -239,27 +241,12 @@ void AppendFile::close() {
 }
 
 std::filesystem::path pathFromUtf8(const std::string &utf8) {
-    if (utf8.empty()) return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                            length);
-    return text;
+    return wideFromUtf8(utf8);
 }
 
 // Made by hand, not by path::u8string(), which throws on a name with an unpaired surrogate.
 std::string displayName(const std::filesystem::path &path) {
-    const std::wstring &text = path.native();
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                            size, nullptr, nullptr);
-    return out;
+    return utf8FromWide(path.native());
 }
 
 } // namespace tarvel::platform

@@ -88,7 +88,8 @@ TEST_F(LogFilesTest, AFailedTraceWriteIsToldOnceAndTheExchangesGoOn) {
     click(w.Button4);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    QTest::qWait(50); // the message is posted to the window's thread
+    // The message is posted to the window's thread.
+    QTest::qWaitFor([&] { return !messages.empty(); }, 5000);
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Журнал обмена больше не пишется в файл: %1: %2")

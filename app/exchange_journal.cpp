@@ -6,8 +6,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,7 +19,6 @@
 #include "platform/file_io.h"
 #include "platform/shown_text.h"
 #include "version.h"
-
 
 namespace {
 

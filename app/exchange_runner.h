@@ -52,9 +52,9 @@ private:
     tarvel::StopSignal stop_;
     std::atomic<bool> stopAfterLine_{false};
 
-    std::mutex mutex_;                       // guards posted_ and ended_
+    std::mutex mutex_; // guards posted_ and ended_
     std::deque<std::function<void()>> posted_;
-    bool ended_ = false;                     // the work has returned
-    int wakeFds_[2] = {-1, -1};              // the exchange's thread wakes the window's here
+    bool ended_ = false;        // the work has returned
+    int wakeFds_[2] = {-1, -1}; // the exchange's thread wakes the window's here
     QSocketNotifier *wake_ = nullptr;
 };

@@ -81,13 +81,16 @@ int main(int argc, char *argv[]) {
     parser.addOption(trace);
     // Qt has taken its own options out of the arguments by now: whatever is left must be ours.
     if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "tarvel-print: %s\n%s", tarvel::platform::escapeControls(parser.errorText().toStdString()).c_str(),
+        std::fprintf(stderr, "tarvel-print: %s\n%s",
+                     tarvel::platform::escapeControls(parser.errorText().toStdString()).c_str(),
                      "Try 'tarvel-print --help'.\n");
         return kUsageError;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "tarvel-print: unexpected argument '%s'\nTry 'tarvel-print --help'.\n",
-                     tarvel::platform::escapeControls(parser.positionalArguments().first().toStdString()).c_str());
+        std::fprintf(
+            stderr, "tarvel-print: unexpected argument '%s'\nTry 'tarvel-print --help'.\n",
+            tarvel::platform::escapeControls(parser.positionalArguments().first().toStdString())
+                .c_str());
         return kUsageError;
     }
     if (parser.isSet(trace) && parser.value(trace).isEmpty()) {

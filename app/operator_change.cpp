@@ -28,7 +28,8 @@ bool OperatorChangeWatch::eventFilter(QObject *, QEvent *event) {
     case QEvent::Drop:
         before_ = box_->currentText();
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }

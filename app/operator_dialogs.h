@@ -23,8 +23,7 @@ public:
 
 class QtDialogs : public OperatorDialogs {
 public:
-    void message(QWidget *parent, const QString &caption, const QString &text,
-                 Icon icon) override;
+    void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     bool runFileDialog(QFileDialog &dialog) override;
     QString chosenFile(QFileDialog &dialog) override;
 };

@@ -46,14 +46,15 @@ std::string portToolTip(const tarvel::PortDescription &port,
         if (check.refusal != Refusal::None) return device + " — не последовательный порт";
     }
     if (access(port.device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-        struct stat node{};
+        struct stat node {};
         const std::string group =
             stat(port.device.c_str(), &node) == 0 ? groupOf(node.st_gid) : std::string("?");
         return device + " — нет доступа: группа " + group;
     }
     tarvel::PortDescription shown = port;
     shown.device = device;
-    if (port.kind == tarvel::PortDescription::Kind::Other) return device + " — последовательный порт";
+    if (port.kind == tarvel::PortDescription::Kind::Other)
+        return device + " — последовательный порт";
     return tarvel::portDescriptionText(shown);
 #else
     return tarvel::portDescriptionText(port);

@@ -116,9 +116,13 @@ std::optional<QString> SettingsStore::readProblem() {
         .arg(named(filePath()), reasonText(contents.error));
 }
 
-std::optional<QString> SettingsStore::port() { return textValue(QStringLiteral("Port/prt")); }
+std::optional<QString> SettingsStore::port() {
+    return textValue(QStringLiteral("Port/prt"));
+}
 
-std::optional<QString> SettingsStore::speed() { return textValue(QStringLiteral("Skor/skt")); }
+std::optional<QString> SettingsStore::speed() {
+    return textValue(QStringLiteral("Skor/skt"));
+}
 
 QString SettingsStore::defaultPassword() {
     return textValue(QStringLiteral("Password/default")).value_or(kFactoryPassword);
@@ -137,7 +141,8 @@ std::map<std::string, std::string> SettingsStore::portMapping() {
 int SettingsStore::networkTimeoutMs() {
     SettingsCopy copy(readSettingsFile().bytes);
     bool number = false;
-    const int ms = copy.settings().value(QStringLiteral("Net/timeout_ms")).toString().toInt(&number);
+    const int ms =
+        copy.settings().value(QStringLiteral("Net/timeout_ms")).toString().toInt(&number);
     return number && ms >= 1 && ms <= 60000 ? ms : 0;
 }
 
@@ -154,8 +159,9 @@ std::optional<QString> SettingsStore::store(const QString &port, const QString &
     const std::optional<QByteArray> bytes =
         copy.usable() ? copy.bytesAfterSync() : std::optional<QByteArray>();
     if (!bytes)
-        return storeFailure(path, QStringLiteral("не удалось подготовить копию настроек в папке %1.")
-                                      .arg(named(QDir::tempPath())));
+        return storeFailure(path,
+                            QStringLiteral("не удалось подготовить копию настроек в папке %1.")
+                                .arg(named(QDir::tempPath())));
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (const tarvel::platform::FileError error =

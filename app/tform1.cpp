@@ -9,12 +9,12 @@
 #include "app/file_name_dialog.h"
 #include "app/operator_dialogs.h"
 #include "app/port_choices.h"
+#include "app/port_failure_text.h"
+#include "app/settings_store.h"
 #include "exchanges/connect_exchange.h"
 #include "exchanges/port_search.h"
 #include "exchanges/print_job.h"
 #include "exchanges/short_command.h"
-#include "app/port_failure_text.h"
-#include "app/settings_store.h"
 #include "link/command_frame.h"
 #include "link/hex_text.h"
 #include "link/result_codes.h"
@@ -52,7 +52,9 @@ const QString kStopText = QStringLiteral("Остановить");
 const QString kStopPendingText = QStringLiteral("Остановка…");
 const QString kExchangeStopped = QString::fromUtf8(tarvel::kExchangeStoppedText);
 
-std::string toCp1251(const QString &text) { return tarvel::unicodeToCp1251(text.toStdU16String()); }
+std::string toCp1251(const QString &text) {
+    return tarvel::unicodeToCp1251(text.toStdU16String());
+}
 
 QString fromCp1251(const std::string &bytes) {
     return QString::fromStdU16String(tarvel::cp1251ToUnicode(bytes));
@@ -145,7 +147,6 @@ void TForm1::requestStop(bool byClick) {
     stopPending_ = true;
     stopButton_->setText(kStopPendingText);
 }
-
 
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
@@ -281,7 +282,9 @@ void TForm1::drainTick() {
     journal_->recordDrain(CommPortDriver1.drainIdle());
 }
 
-void TForm1::Zapros(const std::string &probeAnswer) { ProbeAnswer = probeAnswer; }
+void TForm1::Zapros(const std::string &probeAnswer) {
+    ProbeAnswer = probeAnswer;
+}
 
 void TForm1::Otwet(const std::string &replyHex) {
     Memo1->clear();
@@ -305,7 +308,8 @@ void TForm1::showShortCommand(const tarvel::ShortCommandResult &result) {
     Otwet(result.replyHex);
     Oshibka();
     QStringList lines;
-    for (const std::string &line : result.memoLines) lines << QString::fromStdString(line);
+    for (const std::string &line : result.memoLines)
+        lines << QString::fromStdString(line);
     Memo1->setPlainText(lines.join('\n'));
     if (result.caption) setWindowTitle(QString::fromStdString(*result.caption));
 }
@@ -330,18 +334,21 @@ void TForm1::Button4Click() {
     StatusPanel0->setText(portText);
     StatusPanel1->setText(QStringLiteral("Нет связи"));
     auto result = std::make_shared<tarvel::ConnectResult>();
-    startExchange(Button4, [this, request, result, context = exchangeContext()] {
-        *result = tarvel::runConnect(journal_->port(), request, context);
-    }, [this, result, portText] {
-        showOpenFailure(result->opened, result->openFailure, portText);
-        Zapros(result->probeAnswer);
-        if (result->stopped && !result->status) {
-            StatusPanel1->setText(kExchangeStopped);
-            return;
-        }
-        StatusPanel1->setText(QString::fromStdString(result->panel1));
-        if (result->status) showShortCommand(*result->status);
-    });
+    startExchange(
+        Button4,
+        [this, request, result, context = exchangeContext()] {
+            *result = tarvel::runConnect(journal_->port(), request, context);
+        },
+        [this, result, portText] {
+            showOpenFailure(result->opened, result->openFailure, portText);
+            Zapros(result->probeAnswer);
+            if (result->stopped && !result->status) {
+                StatusPanel1->setText(kExchangeStopped);
+                return;
+            }
+            StatusPanel1->setText(QString::fromStdString(result->panel1));
+            if (result->status) showShortCommand(*result->status);
+        });
 }
 
 void TForm1::Button12Click() {
@@ -373,32 +380,37 @@ void TForm1::Button12Click() {
         });
     });
     auto result = std::make_shared<tarvel::PortSearchResult>();
-    startExchange(Button12, [this, password, result, context] {
-        *result = tarvel::runPortSearch(journal_->port(), password, context);
-    }, [this, result, portBefore, speedBefore] {
-        ComboBox1->setEnabled(true);
-        ComboBox2->setEnabled(true);
-        const QString panel1 = QString::fromStdString(result->panel1);
-        if (result->stopped) {
-            ComboBox1->setEditText(portBefore);
-            ComboBox2->setEditText(speedBefore);
+    startExchange(
+        Button12,
+        [this, password, result, context] {
+            *result = tarvel::runPortSearch(journal_->port(), password, context);
+        },
+        [this, result, portBefore, speedBefore] {
+            ComboBox1->setEnabled(true);
+            ComboBox2->setEnabled(true);
+            const QString panel1 = QString::fromStdString(result->panel1);
+            if (result->stopped) {
+                ComboBox1->setEditText(portBefore);
+                ComboBox2->setEditText(speedBefore);
+                StatusPanel1->setText(panel1);
+                return;
+            }
+            if (result->portIndex >= 0) {
+                ComboBox1->setCurrentIndex(result->portIndex);
+                ComboBox2->setCurrentIndex(result->speedIndex);
+            }
+            showOpenFailure(result->lastOpened, result->lastOpenFailure, ComboBox1->currentText());
+            Zapros(result->probeAnswer);
+            if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
+            StatusPanel0->setText(QString::fromStdString(result->panel0));
             StatusPanel1->setText(panel1);
-            return;
-        }
-        if (result->portIndex >= 0) {
-            ComboBox1->setCurrentIndex(result->portIndex);
-            ComboBox2->setCurrentIndex(result->speedIndex);
-        }
-        showOpenFailure(result->lastOpened, result->lastOpenFailure, ComboBox1->currentText());
-        Zapros(result->probeAnswer);
-        if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
-        StatusPanel0->setText(QString::fromStdString(result->panel0));
-        StatusPanel1->setText(panel1);
-        if (result->status) showShortCommand(*result->status);
-    });
+            if (result->status) showShortCommand(*result->status);
+        });
 }
 
-std::uint8_t TForm1::passwordByte() const { return tarvel::passwordByte(toCp1251(Edit33->text())); }
+std::uint8_t TForm1::passwordByte() const {
+    return tarvel::passwordByte(toCp1251(Edit33->text()));
+}
 
 // The status and mode queries: the password is read once, as the exchange starts; the memo is
 // cleared at once and then shows the answer.
@@ -408,14 +420,19 @@ void TForm1::runShortCommand(std::uint8_t command) {
     Memo1->clear();
     auto result = std::make_shared<tarvel::ShortCommandResult>();
     QPushButton *starter = command == tarvel::kStatusCommand ? Button15 : Button2;
-    startExchange(starter, [this, command, password, result, context = exchangeContext()] {
-        *result = command == tarvel::kStatusCommand
-                      ? tarvel::runStatusQuery(journal_->port(), password, context)
-                      : tarvel::runModeQuery(journal_->port(), password, context);
-    }, [this, result] { showShortCommand(*result); });
+    startExchange(
+        starter,
+        [this, command, password, result, context = exchangeContext()] {
+            *result = command == tarvel::kStatusCommand
+                          ? tarvel::runStatusQuery(journal_->port(), password, context)
+                          : tarvel::runModeQuery(journal_->port(), password, context);
+        },
+        [this, result] { showShortCommand(*result); });
 }
 
-void TForm1::Zapros_sostoyanie() { runShortCommand(tarvel::kStatusCommand); }
+void TForm1::Zapros_sostoyanie() {
+    runShortCommand(tarvel::kStatusCommand);
+}
 
 void TForm1::Button15Click() {
     if (runner_->running()) {
@@ -440,8 +457,8 @@ void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool markupTaken = lines[i].style == tarvel::LineStyle::Bold ||
                                  lines[i].style == tarvel::LineStyle::Double;
-        if (const auto found = tarvel::findUnprintableInLine(
-                lines[i].text, static_cast<int>(i) + 1, markupTaken ? 2 : 1)) {
+        if (const auto found = tarvel::findUnprintableInLine(lines[i].text, static_cast<int>(i) + 1,
+                                                             markupTaken ? 2 : 1)) {
             refusePrint(*found);
             return;
         }
@@ -461,22 +478,24 @@ void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
         });
     };
     auto result = std::make_shared<tarvel::PrintJobResult>();
-    startExchange(Button48, [this, lines = std::move(lines), password, onLine, result,
-                             context = exchangeContext()] {
-        *result = tarvel::runPrintJob(journal_->port(), lines, password, context, onLine);
-    }, [this, result, total] {
-        Memo2->setReadOnly(false);
-        N2->setEnabled(true);
-        if (!result->stopped) return;
-        // A stopped job must not look finished: panel 1 says how far it got.
-        // Printed: the register answered the line's frame.
-        const auto printed =
-            std::count_if(result->lines.begin(), result->lines.end(),
-                          [](const tarvel::PrintedLine &line) { return !line.replyHex.empty(); });
-        StatusPanel1->setText(QStringLiteral("Печать остановлена. Напечатано строк: %1 из %2.")
-                                  .arg(printed)
-                                  .arg(total));
-    });
+    startExchange(
+        Button48,
+        [this, lines = std::move(lines), password, onLine, result, context = exchangeContext()] {
+            *result = tarvel::runPrintJob(journal_->port(), lines, password, context, onLine);
+        },
+        [this, result, total] {
+            Memo2->setReadOnly(false);
+            N2->setEnabled(true);
+            if (!result->stopped) return;
+            // A stopped job must not look finished: panel 1 says how far it got.
+            // Printed: the register answered the line's frame.
+            const auto printed = std::count_if(
+                result->lines.begin(), result->lines.end(),
+                [](const tarvel::PrintedLine &line) { return !line.replyHex.empty(); });
+            StatusPanel1->setText(QStringLiteral("Печать остановлена. Напечатано строк: %1 из %2.")
+                                      .arg(printed)
+                                      .arg(total));
+        });
 }
 
 void TForm1::Print_srift_prostoj(const std::string &line) {
@@ -495,7 +514,9 @@ void TForm1::Print_kkm_s_fp(const std::string &line) {
     printLines({{tarvel::LineStyle::FiscalSign, line}});
 }
 
-QStringList TForm1::memo2DisplayLines() { return displayLines(*Memo2); }
+QStringList TForm1::memo2DisplayLines() {
+    return displayLines(*Memo2);
+}
 
 void TForm1::Button48Click() {
     if (runner_->running()) {
@@ -510,14 +531,16 @@ void TForm1::Button48Click() {
     }
     // Every line is converted and checked before anything is sent; the memo stays as it is.
     std::vector<std::u16string> text;
-    for (const QString &line : lines) text.push_back(line.toStdU16String());
+    for (const QString &line : lines)
+        text.push_back(line.toStdU16String());
     const tarvel::PrintText checked = tarvel::encodePrintText(text);
     if (checked.refused) {
         refusePrint(*checked.refused);
         return;
     }
     std::vector<tarvel::MarkedLine> marked;
-    for (const std::string &line : checked.lines) marked.push_back(tarvel::markupLine(line));
+    for (const std::string &line : checked.lines)
+        marked.push_back(tarvel::markupLine(line));
     printLines(std::move(marked));
 }
 
@@ -558,4 +581,6 @@ void TForm1::N3Click() {
     confirmFileSaved(*dialogs_, this);
 }
 
-bool TForm1::exchangeRunning() const { return runner_->running(); }
+bool TForm1::exchangeRunning() const {
+    return runner_->running();
+}

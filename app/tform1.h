@@ -37,8 +37,7 @@ extern const QString kApplicationTitle;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(std::unique_ptr<OperatorDialogs> dialogs = nullptr,
-                    QWidget *parent = nullptr);
+    explicit TForm1(std::unique_ptr<OperatorDialogs> dialogs = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;

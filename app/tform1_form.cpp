@@ -112,8 +112,7 @@ void TForm1::buildConnectTab() {
     ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, kPorts, "COM1", {144, 112, 140, 21});
     PortToolTips::attach(ComboBox1);
     Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
-    ComboBox2 =
-        placeCombo(TabSheet3, "ComboBox2", Label43, kSpeeds, "115200", {144, 160, 140, 21});
+    ComboBox2 = placeCombo(TabSheet3, "ComboBox2", Label43, kSpeeds, "115200", {144, 160, 140, 21});
     Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Пароль (00-30h)"), 168, 192);
     Edit33 = new QLineEdit(TabSheet3);
     Edit33->setObjectName("Edit33");
@@ -121,8 +120,8 @@ void TForm1::buildConnectTab() {
     Edit33->setText(SettingsStore::defaultPassword());
     Edit33->setAccessibleName(Label34->text());
     Label34->setBuddy(Edit33);
-    Button4 = placeButton(TabSheet3, "Button4", QStringLiteral("Подключить ФР"),
-                          {336, 112, 129, 25});
+    Button4 =
+        placeButton(TabSheet3, "Button4", QStringLiteral("Подключить ФР"), {336, 112, 129, 25});
     Button12 = placeButton(TabSheet3, "Button12", QStringLiteral("Поиск ФР"), {336, 160, 129, 25});
 
     setTabOrder(ComboBox1, ComboBox2);
@@ -154,8 +153,8 @@ void TForm1::buildStatusTab() {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setPlainText(QStringLiteral("\n\n\n"));
     Memo1->setAccessibleName(QStringLiteral("Ответ ФР"));
-    Button15 = placeButton(TabSheet4, "Button15", QStringLiteral("Состояние ФР"),
-                           {392, 136, 145, 25});
+    Button15 =
+        placeButton(TabSheet4, "Button15", QStringLiteral("Состояние ФР"), {392, 136, 145, 25});
     Button2 = placeButton(TabSheet4, "Button2", QStringLiteral("Запрос кода состояния"),
                           {392, 184, 145, 25});
 
@@ -180,8 +179,9 @@ void TForm1::buildPrintTab() {
     Memo2->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setPlainText(QString::fromUtf8(tarvel::kInitialSampleText.data(),
-                                          static_cast<qsizetype>(tarvel::kInitialSampleText.size())));
+    Memo2->setPlainText(
+        QString::fromUtf8(tarvel::kInitialSampleText.data(),
+                          static_cast<qsizetype>(tarvel::kInitialSampleText.size())));
     Memo2->setAccessibleName(QStringLiteral("Образец чека"));
     Button48 = placeButton(TabSheet11, "Button48", QStringLiteral("Печать"), {408, 184, 105, 25});
 

@@ -14,8 +14,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <exception>
+#include <thread>
 #include <vector>
 
 using tarvel::bench::FigureTable;
@@ -40,11 +40,13 @@ int run(int argc, char **argv) {
         QElapsedTimer wall;
         wall.start();
         const double block = WindowRig::runExchange(*window, [&] { window->Button15Click(); });
-        std::printf("status query, register silent after the frame: %.1f s, longest block %.1f ms\n",
-                    static_cast<double>(wall.elapsed()) / 1000, block);
-        table.row("Longest event-loop block: status query, register silent after the frame",
-                  format("%.1f ms (query %.1f s)", block, static_cast<double>(wall.elapsed()) / 1000),
-                  format("< %.0f ms", kGoalMs), block < kGoalMs);
+        std::printf(
+            "status query, register silent after the frame: %.1f s, longest block %.1f ms\n",
+            static_cast<double>(wall.elapsed()) / 1000, block);
+        table.row(
+            "Longest event-loop block: status query, register silent after the frame",
+            format("%.1f ms (query %.1f s)", block, static_cast<double>(wall.elapsed()) / 1000),
+            format("< %.0f ms", kGoalMs), block < kGoalMs);
     }
     {
         SimProcess sim({"--name", "COM1", "--speed", "9600", "--pace"}, rig.portDir());
@@ -78,8 +80,7 @@ int run(int argc, char **argv) {
         // watches it, so the window's thread only looks at a flag.
         std::atomic<bool> flooded{false};
         std::thread watcher([&] {
-            SimProcess::waitUntil([&] { return sim.bytesSent().size() >= before + 200000; },
-                                  60000);
+            SimProcess::waitUntil([&] { return sim.bytesSent().size() >= before + 200000; }, 60000);
             flooded = true;
         });
         QElapsedTimer wall;
@@ -89,9 +90,10 @@ int run(int argc, char **argv) {
         watcher.join();
         std::printf("200 000 stray bytes with the log window open: %.1f s, longest block %.1f ms\n",
                     static_cast<double>(wall.elapsed()) / 1000, block);
-        table.row("Longest event-loop block: 200 000 stray bytes, log window open",
-                  format("%.1f ms (flood %.1f s)", block, static_cast<double>(wall.elapsed()) / 1000),
-                  format("< %.0f ms", kGoalMs), block < kGoalMs);
+        table.row(
+            "Longest event-loop block: 200 000 stray bytes, log window open",
+            format("%.1f ms (flood %.1f s)", block, static_cast<double>(wall.elapsed()) / 1000),
+            format("< %.0f ms", kGoalMs), block < kGoalMs);
     }
     table.note("Event-loop block: the longest gap between the ticks of a 1 ms timer on the "
                "window's thread while the exchange ran, offscreen; it includes the machine's own "

@@ -88,8 +88,7 @@ public:
 
     // Starts an exchange and waits in the window's event loop until it is over, without any
     // timer of its own, so the process's processor time is the window's alone.
-    template <typename Start>
-    static void runExchangeQuietly(TForm1 &window, Start start) {
+    template <typename Start> static void runExchangeQuietly(TForm1 &window, Start start) {
         QEventLoop loop;
         QObject::connect(&window, &TForm1::exchangeFinished, &loop, &QEventLoop::quit);
         start();
@@ -121,8 +120,7 @@ public:
     // Starts an exchange and turns the window's event loop until it is over. Returns the
     // longest time in milliseconds the event loop went without turning meanwhile, measured by a
     // timer that asks to tick every millisecond.
-    template <typename Start>
-    static double runExchange(TForm1 &window, Start start) {
+    template <typename Start> static double runExchange(TForm1 &window, Start start) {
         return turnEventLoopUntil([&] { return !window.exchangeRunning(); }, start);
     }
 

@@ -19,7 +19,9 @@ constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
     {"print", Command::Print},
 }};
 
-[[noreturn]] void refuse(std::string message) { throw UsageError{std::move(message)}; }
+[[noreturn]] void refuse(std::string message) {
+    throw UsageError{std::move(message)};
+}
 
 // A count of seconds as timeout(1) takes it: a positive decimal number.
 std::optional<double> readSeconds(const std::string &text) {
@@ -108,7 +110,8 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
         }
         std::string name = argument;
         std::optional<std::string> inlineValue;
-        if (const auto eq = argument.find('='); eq != std::string::npos && argument.starts_with("--")) {
+        if (const auto eq = argument.find('=');
+            eq != std::string::npos && argument.starts_with("--")) {
             name = argument.substr(0, eq);
             inlineValue = argument.substr(eq + 1);
         }
@@ -140,7 +143,8 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
                 refuse("--timeout: «" + text + "» — нужно число секунд больше нуля");
         } else if (name == "--encoding") {
             std::string encoding = value();
-            for (char &c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char &c : encoding)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (encoding == "utf8") encoding = "utf-8";
             if (encoding == "windows-1251") encoding = "cp1251";
             if (encoding != "auto" && encoding != "utf-8" && encoding != "cp1251")

@@ -18,13 +18,13 @@ struct CliOptions {
     std::optional<std::string> password;
     std::optional<std::string> trace;
     std::string encoding = "auto"; // of print's file or standard input: auto, utf-8, cp1251
-    std::optional<double> timeout;  // --timeout SECONDS: the whole run's deadline
+    std::optional<double> timeout; // --timeout SECONDS: the whole run's deadline
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> output; // --output FILE: the Prometheus text, written atomically
     bool json = false;
     bool quiet = false;
-    bool progress = false;          // progress on standard error even when it is no terminal
-    bool probe = false;             // ports: open each device to tell whether it opens
+    bool progress = false; // progress on standard error even when it is no terminal
+    bool probe = false;    // ports: open each device to tell whether it opens
     bool help = false;
     bool version = false;
     Command command = Command::Connect;

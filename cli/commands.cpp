@@ -59,7 +59,8 @@ void failByProbe(RunResult &result, const std::string &probeAnswer) {
 void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnough) {
     const Cause cause = replyCause(reply, answerIsEnough);
     switch (cause) {
-    case Cause::None: return;
+    case Cause::None:
+        return;
     case Cause::RegisterBusy:
     case Cause::NoLink:
         if (!reply.ran) return failByProbe(result, reply.probeAnswer.value_or("00"));
@@ -67,7 +68,8 @@ void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnoug
     case Cause::IncompleteReply:
         result.messages.push_back(kIncompleteReplyText);
         return result.fail(cause, kIncompleteReplyText);
-    default: return result.fail(cause, reply.resultText.value_or(""));
+    default:
+        return result.fail(cause, reply.resultText.value_or(""));
     }
 }
 
@@ -147,24 +149,34 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
 Cause openFailureCause(const PortOpenFailure &failure) {
     using Kind = PortOpenFailure::Kind;
     switch (failure.kind) {
-    case Kind::None: return Cause::None;
-    case Kind::NoSuchPort: return Cause::PortMissing;
-    case Kind::NotATerminal: return Cause::NotASerialLine;
-    case Kind::Busy: return Cause::PortBusy;
-    case Kind::PermissionDenied: return Cause::PortDenied;
-    case Kind::BadSpeed: return Cause::Usage;
-    case Kind::System: return Cause::PortError;
+    case Kind::None:
+        return Cause::None;
+    case Kind::NoSuchPort:
+        return Cause::PortMissing;
+    case Kind::NotATerminal:
+        return Cause::NotASerialLine;
+    case Kind::Busy:
+        return Cause::PortBusy;
+    case Kind::PermissionDenied:
+        return Cause::PortDenied;
+    case Kind::BadSpeed:
+        return Cause::Usage;
+    case Kind::System:
+        return Cause::PortError;
     // A network port: a typed address that is none is a missing port; a server that cannot be
     // reached or will not set the line is the port's error (both exit 69).
-    case Kind::BadAddress: return Cause::PortMissing;
+    case Kind::BadAddress:
+        return Cause::PortMissing;
     case Kind::HostNotFound:
     case Kind::ConnectionRefused:
     case Kind::TimedOut:
     case Kind::ConnectionReset:
     case Kind::NotRfc2217:
     case Kind::LineRefused:
-    case Kind::NetworkUnsupported: return Cause::PortError;
-    case Kind::Stopped: return Cause::Stopped;
+    case Kind::NetworkUnsupported:
+        return Cause::PortError;
+    case Kind::Stopped:
+        return Cause::Stopped;
     }
     return Cause::PortError;
 }
@@ -186,10 +198,12 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
                             const ExchangeContext &context) {
     RunResult result = startResult(Command::Connect, setup);
     const ExchangeTimer timer(result);
-    const ConnectResult connect = runConnect(
-        port, {.portName = setup.portName, .speed = setup.speed, .speedText = setup.speedText,
-               .password = setup.password},
-        context);
+    const ConnectResult connect = runConnect(port,
+                                             {.portName = setup.portName,
+                                              .speed = setup.speed,
+                                              .speedText = setup.speedText,
+                                              .password = setup.password},
+                                             context);
     result.opened = connect.opened;
     result.panel = terminalResultText(connect.panel1);
     result.lines.push_back(*result.panel);
@@ -258,8 +272,7 @@ RunResult runStatusCommand(SerialPort &port, const LinkSetup &setup,
     return runQuery(port, setup, context, false);
 }
 
-RunResult runModeCommand(SerialPort &port, const LinkSetup &setup,
-                         const ExchangeContext &context) {
+RunResult runModeCommand(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context) {
     return runQuery(port, setup, context, true);
 }
 

@@ -29,8 +29,7 @@ RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
                            const ExchangeContext &context);
 RunResult runStatusCommand(SerialPort &port, const LinkSetup &setup,
                            const ExchangeContext &context);
-RunResult runModeCommand(SerialPort &port, const LinkSetup &setup,
-                         const ExchangeContext &context);
+RunResult runModeCommand(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context);
 // `lines`: Windows-1251 bytes with their markup, one printed line each.
 RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
                           const std::vector<std::string> &lines, const ExchangeContext &context);

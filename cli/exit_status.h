@@ -7,22 +7,22 @@
 namespace tarvel::cli {
 
 enum ExitStatus : int {
-    kExitOk = 0,           // the register answered 00 (every line's, for print); mode: it answered
-    kExitResultCode = 1,   // it answered with another result code
-    kExitBusy = 2,         // it answered the probe busy
-    kExitNoLink = 3,       // it stayed silent, or no whole reply came
-    kExitUsage = 64,       // EX_USAGE: unknown command or option, bad speed or password text
-    kExitDataError = 65,   // EX_DATAERR: characters the register cannot print; nothing sent
-    kExitNoInput = 66,     // EX_NOINPUT: the receipt cannot be read or holds no text
-    kExitUnavailable = 69, // EX_UNAVAILABLE: no such port, not a serial line, or a
-                           // network port whose server cannot be reached
-    kExitCantCreate = 73,  // EX_CANTCREAT: the trace file cannot be created
-    kExitIoError = 74,     // EX_IOERR: standard output could not be written
-    kExitTempFail = 75,    // EX_TEMPFAIL: the port is held by another program
+    kExitOk = 0,            // the register answered 00 (every line's, for print); mode: it answered
+    kExitResultCode = 1,    // it answered with another result code
+    kExitBusy = 2,          // it answered the probe busy
+    kExitNoLink = 3,        // it stayed silent, or no whole reply came
+    kExitUsage = 64,        // EX_USAGE: unknown command or option, bad speed or password text
+    kExitDataError = 65,    // EX_DATAERR: characters the register cannot print; nothing sent
+    kExitNoInput = 66,      // EX_NOINPUT: the receipt cannot be read or holds no text
+    kExitUnavailable = 69,  // EX_UNAVAILABLE: no such port, not a serial line, or a
+                            // network port whose server cannot be reached
+    kExitCantCreate = 73,   // EX_CANTCREAT: the trace file cannot be created
+    kExitIoError = 74,      // EX_IOERR: standard output could not be written
+    kExitTempFail = 75,     // EX_TEMPFAIL: the port is held by another program
     kExitNoPermission = 77, // EX_NOPERM: permission denied on the port
-    kExitConfig = 78,      // EX_CONFIG: a bad value in the settings file
-    kExitTimeout = 124,    // --timeout ran out, as timeout(1) reports it
-    kExitSignalBase = 128, // ended by signal n: 128 + n
+    kExitConfig = 78,       // EX_CONFIG: a bad value in the settings file
+    kExitTimeout = 124,     // --timeout ran out, as timeout(1) reports it
+    kExitSignalBase = 128,  // ended by signal n: 128 + n
 };
 
 // Why a run did not end in success. Each cause has one code and one exit status.

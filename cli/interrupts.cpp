@@ -47,20 +47,27 @@ InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterL
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    for (int number : kSignals) sigaddset(&action.sa_mask, number);
+    for (int number : kSignals)
+        sigaddset(&action.sa_mask, number);
     action.sa_flags = 0; // no SA_RESTART: a wait the signal ends is retried by its own loop
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+    for (int i = 0; i < 3; ++i)
+        sigaction(kSignals[i], &action, &g_previous[i]);
 }
 
 InterruptHandling::~InterruptHandling() {
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (int i = 0; i < 3; ++i)
+        sigaction(kSignals[i], &g_previous[i], nullptr);
     g_stop = nullptr;
     g_afterLine = nullptr;
 }
 
-bool InterruptHandling::interrupted() const { return g_interrupted.load(); }
+bool InterruptHandling::interrupted() const {
+    return g_interrupted.load();
+}
 
-int InterruptHandling::signalNumber() const { return g_signalNumber.load(); }
+int InterruptHandling::signalNumber() const {
+    return g_signalNumber.load();
+}
 
 void reraiseSignal(int signalNumber) {
     struct sigaction action {};

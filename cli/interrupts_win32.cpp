@@ -74,10 +74,14 @@ InterruptHandling::~InterruptHandling() {
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
-bool InterruptHandling::interrupted() const { return g_interrupted.load(); }
+bool InterruptHandling::interrupted() const {
+    return g_interrupted.load();
+}
 
 // The console's events stand for SIGINT: the exit status is 130, as a POSIX shell reports it.
-int InterruptHandling::signalNumber() const { return g_interrupted.load() ? SIGINT : 0; }
+int InterruptHandling::signalNumber() const {
+    return g_interrupted.load() ? SIGINT : 0;
+}
 
 // Windows has no default action to re-raise into; the caller's exit status says it.
 void reraiseSignal(int) {}

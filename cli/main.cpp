@@ -23,15 +23,14 @@
 #include "cli/standard_streams.h"
 #include "cli/stored_settings.h"
 #include "cli/test_timings.h"
-#include "printing/utf8_text.h"
 #include "exchanges/exchange_log.h"
 #include "exchanges/recording_port.h"
 #include "exchanges/trace_file.h"
-#include "platform/file_io.h"
 #include "link/comm_port_driver.h"
 #include "link/hex_text.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
+#include "platform/file_io.h"
 #include "platform/shown_text.h"
 #include "printing/utf8_text.h"
 #include "version.h"
@@ -66,7 +65,8 @@ int writeResult(const RunResult &result, bool json) {
     if (json) {
         std::cout << runResultJson(result) << '\n';
     } else {
-        for (const std::string &line : result.lines) std::cout << shown(line) << '\n';
+        for (const std::string &line : result.lines)
+            std::cout << shown(line) << '\n';
     }
     const std::string failure = finishStandardOutput();
     if (failure.empty()) return result.exitStatus();
@@ -196,8 +196,8 @@ int run(const CliOptions &options) {
             // Nothing is sent, and the port is not even opened, for a receipt that cannot be
             // printed as written.
             if (!input.error.empty())
-                return refuse(command,
-                              {input.refused ? Cause::BadInput : Cause::NoInput, input.error}, json);
+                return refuse(
+                    command, {input.refused ? Cause::BadInput : Cause::NoInput, input.error}, json);
             lines = std::move(input.lines);
         }
     }
@@ -211,9 +211,10 @@ int run(const CliOptions &options) {
         } else {
             traceFile = std::make_unique<TraceFile>(platform::pathFromUtf8(*options.trace));
             if (!traceFile->isOpen())
-                return refuse(command, {Cause::TraceFile, "--trace: файл журнала не открыт: " +
-                                                              traceFile->error()},
-                              json);
+                return refuse(
+                    command,
+                    {Cause::TraceFile, "--trace: файл журнала не открыт: " + traceFile->error()},
+                    json);
         }
         // The first failed write is told once; the exchange goes on without the trace.
         traceFile->onWriteFailure([](const std::string &reason) {
@@ -251,12 +252,24 @@ int run(const CliOptions &options) {
     {
         InterruptHandling interrupts(stop, printing ? &stopAfterLine : nullptr);
         switch (options.command) {
-        case Command::Ports: result = runPortsCommand(port, names, options.probe); break;
-        case Command::Connect: result = runConnectCommand(port, setup, context); break;
-        case Command::Search: result = runSearchCommand(port, setup, context); break;
-        case Command::Status: result = runStatusCommand(port, setup, context); break;
-        case Command::Mode: result = runModeCommand(port, setup, context); break;
-        case Command::Print: result = runPrintCommand(port, setup, lines, context); break;
+        case Command::Ports:
+            result = runPortsCommand(port, names, options.probe);
+            break;
+        case Command::Connect:
+            result = runConnectCommand(port, setup, context);
+            break;
+        case Command::Search:
+            result = runSearchCommand(port, setup, context);
+            break;
+        case Command::Status:
+            result = runStatusCommand(port, setup, context);
+            break;
+        case Command::Mode:
+            result = runModeCommand(port, setup, context);
+            break;
+        case Command::Print:
+            result = runPrintCommand(port, setup, lines, context);
+            break;
         }
         port.Disconnect();
         log.flush();

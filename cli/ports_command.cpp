@@ -12,10 +12,14 @@ namespace {
 
 const char *kindName(PortDescription::Kind kind) {
     switch (kind) {
-    case PortDescription::Kind::None: return "none";
-    case PortDescription::Kind::BuiltInUart: return "uart";
-    case PortDescription::Kind::UsbAdapter: return "usb";
-    case PortDescription::Kind::Other: return "other";
+    case PortDescription::Kind::None:
+        return "none";
+    case PortDescription::Kind::BuiltInUart:
+        return "uart";
+    case PortDescription::Kind::UsbAdapter:
+        return "usb";
+    case PortDescription::Kind::Other:
+        return "other";
     }
     return "other";
 }

@@ -85,8 +85,8 @@ StoredSettings loadStoredSettings() {
     const bool missing = file.error.kind == platform::FileError::Kind::System &&
                          (file.error.code.value() == ENOENT || file.error.code.value() == ENOTDIR);
     if (file.error && !missing)
-        settings.problem = "файл настроек «" + path + "» не прочитан: " +
-                           platform::fileErrorReason(file.error);
+        settings.problem =
+            "файл настроек «" + path + "» не прочитан: " + platform::fileErrorReason(file.error);
     settings.source = path;
     return settings;
 }

@@ -9,13 +9,13 @@
 namespace tarvel::cli {
 
 struct StoredSettings {
-    std::optional<std::string> port;  // [Port] prt
-    std::optional<std::string> speed; // [Skor] skt
-    std::string password = "30";      // [Password] default, "30" when absent
+    std::optional<std::string> port;                // [Port] prt
+    std::optional<std::string> speed;               // [Skor] skt
+    std::string password = "30";                    // [Password] default, "30" when absent
     std::map<std::string, std::string> portMapping; // [Ports]
     int networkTimeoutMs = 0; // [Net] timeout_ms; 0 when absent or not 1-60000
-    std::string source;  // where they were read from, for messages
-    std::string problem; // why an existing file was not read (UTF-8); empty when it was
+    std::string source;       // where they were read from, for messages
+    std::string problem;      // why an existing file was not read (UTF-8); empty when it was
 };
 
 // The per-user settings: on Linux the file $XDG_CONFIG_HOME/Print_Tarvel.conf, or

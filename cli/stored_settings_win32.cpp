@@ -72,12 +72,14 @@ StoredSettings loadStoredSettings() {
         std::vector<wchar_t> name(16384);
         for (DWORD index = 0;; ++index) {
             DWORD length = static_cast<DWORD>(name.size());
-            const LSTATUS status = RegEnumValueW(ports.get(), index, name.data(), &length,
-                                                 nullptr, nullptr, nullptr, nullptr);
+            const LSTATUS status = RegEnumValueW(ports.get(), index, name.data(), &length, nullptr,
+                                                 nullptr, nullptr, nullptr);
             if (status == ERROR_MORE_DATA) continue;
             if (status != ERROR_SUCCESS) break;
             if (auto value = textValue(ports.get(), name.data()))
-                settings.portMapping[platform::utf8FromWide(std::wstring_view(name.data(), length))] = *value;
+                settings
+                    .portMapping[platform::utf8FromWide(std::wstring_view(name.data(), length))] =
+                    *value;
         }
     }
     settings.source = storedSettingsPath();

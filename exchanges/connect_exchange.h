@@ -13,7 +13,7 @@
 namespace tarvel {
 
 struct ConnectRequest {
-    std::string portName;  // as typed: "COM3", a device path
+    std::string portName; // as typed: "COM3", a device path
     std::uint32_t speed = 0;
     std::string speedText; // the speed as the operator typed it, for the panel's text
     std::uint8_t password = 0;

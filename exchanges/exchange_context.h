@@ -15,15 +15,15 @@ class StopSignal;
 // One report of progress, made on the exchange's own thread before the step it names begins.
 struct ExchangeProgress {
     enum class Kind {
-        Connect,    // the connect's probe of `port` at `speed`
-        SearchStep, // step `step` of `total` of the port search: `port` at `speed`
+        Connect,      // the connect's probe of `port` at `speed`
+        SearchStep,   // step `step` of `total` of the port search: `port` at `speed`
         SearchStatus, // the port search's closing status query, a phase of its own
-        Status,     // the status query
-        Mode,       // the mode query
-        PrintLine,  // line `step` of `total` of a print job
+        Status,       // the status query
+        Mode,         // the mode query
+        PrintLine,    // line `step` of `total` of a print job
     };
     Kind kind = Kind::Connect;
-    int step = 0;  // 1-based; for a search step also the index into the port and speed lists
+    int step = 0; // 1-based; for a search step also the index into the port and speed lists
     int total = 0;
     int portIndex = -1;  // search step: index into kSearchPorts
     int speedIndex = -1; // search step: index into kSearchSpeeds

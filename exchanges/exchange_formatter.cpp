@@ -123,11 +123,11 @@ void ExchangeFormatter::add(const PortEvent &event) {
                      std::to_string(event.speed));
         break;
     case Kind::OpenFailed:
-        emitLine(event.at, kNone, {},
-                 "порт не открыт: " + platform::escapeControls(event.text) + ", " +
-                     std::to_string(event.speed) +
-                     (event.detail.empty() ? ""
-                                           : " (" + platform::escapeControls(event.detail) + ")"));
+        emitLine(
+            event.at, kNone, {},
+            "порт не открыт: " + platform::escapeControls(event.text) + ", " +
+                std::to_string(event.speed) +
+                (event.detail.empty() ? "" : " (" + platform::escapeControls(event.detail) + ")"));
         break;
     case Kind::Closed:
         emitLine(event.at, kNone, {}, "порт закрыт");
@@ -151,9 +151,8 @@ void ExchangeFormatter::add(const PortEvent &event) {
         lastSent_ = LastSent::Nothing;
         lastCommand_ = 0;
         LogLine line;
-        line.text = platform::escapeControls("—— " +
-                                             (event.detail.empty() ? "" : event.detail + "  ") +
-                                             event.text);
+        line.text = platform::escapeControls(
+            "—— " + (event.detail.empty() ? "" : event.detail + "  ") + event.text);
         emit_(std::move(line));
         break;
     }

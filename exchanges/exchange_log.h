@@ -65,7 +65,8 @@ private:
 
     LogClockSource clock_;
     std::atomic<bool> recording_{false};
-    std::atomic<bool> betweenExchanges_{false}; // the drain has headed its lines since the last exchange
+    std::atomic<bool> betweenExchanges_{
+        false}; // the drain has headed its lines since the last exchange
     mutable std::mutex mutex_;
     std::vector<LogSink *> sinks_;
     ExchangeFormatter formatter_;

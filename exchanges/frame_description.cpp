@@ -8,8 +8,8 @@
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
 #include "link/result_codes.h"
-#include "queries/mode_decoding.h"
 #include "printing/utf8_text.h"
+#include "queries/mode_decoding.h"
 
 namespace tarvel {
 

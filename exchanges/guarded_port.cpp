@@ -5,18 +5,26 @@
 
 namespace tarvel {
 
-bool ExchangeContext::stopRequested() const { return stop && stop->requested(); }
+bool ExchangeContext::stopRequested() const {
+    return stop && stop->requested();
+}
 
 GuardedPort::GuardedPort(SerialPort &port, const ExchangeContext &context)
     : port_(port), context_(context) {
     port_.setStopSignal(context_.stop);
 }
 
-GuardedPort::~GuardedPort() { port_.setStopSignal(nullptr); }
+GuardedPort::~GuardedPort() {
+    port_.setStopSignal(nullptr);
+}
 
-bool GuardedPort::SendByte(std::uint8_t byte) { return !stopped() && port_.SendByte(byte); }
+bool GuardedPort::SendByte(std::uint8_t byte) {
+    return !stopped() && port_.SendByte(byte);
+}
 
-bool GuardedPort::ReadByte(std::uint8_t &byte) { return !stopped() && port_.ReadByte(byte); }
+bool GuardedPort::ReadByte(std::uint8_t &byte) {
+    return !stopped() && port_.ReadByte(byte);
+}
 
 bool GuardedPort::sendFrame(std::span<const std::uint8_t> frame) {
     if (stopped()) return false;

@@ -1,8 +1,8 @@
 // The port search.
 #include "exchanges/port_search.h"
 
-#include <string>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "exchanges/exchange_steps.h"
@@ -11,7 +11,9 @@
 namespace tarvel {
 namespace {
 
-bool answered(const std::string &probe) { return probe == "06" || probe == "15"; }
+bool answered(const std::string &probe) {
+    return probe == "06" || probe == "15";
+}
 
 std::uint32_t speedValue(std::string_view text) {
     return static_cast<std::uint32_t>(std::stoul(std::string(text)));

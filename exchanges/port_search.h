@@ -21,12 +21,12 @@ inline constexpr std::array<std::string_view, 7> kSearchSpeeds = {
 inline constexpr int kSearchSteps = static_cast<int>(kSearchPorts.size() * kSearchSpeeds.size());
 
 struct PortSearchResult {
-    bool found = false;       // a register answered ready ("06") or busy ("15")
-    std::string probeAnswer;  // the last probe's answer ("00" when none answered)
-    int portIndex = -1;       // where the search stood when it ended
+    bool found = false;      // a register answered ready ("06") or busy ("15")
+    std::string probeAnswer; // the last probe's answer ("00" when none answered)
+    int portIndex = -1;      // where the search stood when it ended
     int speedIndex = -1;
     bool stopped = false;
-    bool lastOpened = false;  // whether the last port tried opened, and if not why
+    bool lastOpened = false; // whether the last port tried opened, and if not why
     PortOpenFailure lastOpenFailure;
     std::optional<ShortCommandResult> status; // asked when the register was ready
     // Status-bar panel 0: the port where the register answered; empty when none did.

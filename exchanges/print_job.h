@@ -16,9 +16,9 @@
 namespace tarvel {
 
 struct PrintedLine {
-    std::string probeAnswer;  // "06", "15" or "00"
-    bool sent = false;        // the frame went out and a reply was read
-    bool complete = false;    // that reply came whole, to its ETX
+    std::string probeAnswer; // "06", "15" or "00"
+    bool sent = false;       // the frame went out and a reply was read
+    bool complete = false;   // that reply came whole, to its ETX
     std::string replyHex;
     std::string resultReport; // panel 1 after the reply; empty unless `sent`
 };

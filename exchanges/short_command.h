@@ -16,14 +16,14 @@ namespace tarvel {
 inline constexpr const char *kExchangeStoppedText = "Обмен остановлен.";
 
 struct ShortCommandResult {
-    std::string probeAnswer;      // "06", "15" or "00"
+    std::string probeAnswer; // "06", "15" or "00"
     // The register was ready, the frame went out and a reply was read; false when a stop came
     // first, since a reply broken off by the operator says nothing about the register.
     bool ran = false;
-    bool complete = false;        // the reply came whole, to its ETX
+    bool complete = false; // the reply came whole, to its ETX
     bool stopped = false;
-    std::string replyHex;         // the reply as text, "" when none came
-    std::string resultReport;     // status-bar panel 1 after the reply (the result code's text)
+    std::string replyHex;     // the reply as text, "" when none came
+    std::string resultReport; // status-bar panel 1 after the reply (the result code's text)
     std::vector<std::string> memoLines; // the answer memo's lines (UTF-8); empty unless `ran`
     std::optional<std::string> caption; // status: the model's name for the caption, when known
 };

@@ -254,7 +254,9 @@ void TCommPortDriver::hangUp() {
     closeDevice();
 }
 
-bool TCommPortDriver::stopRequested() const { return stop_ && stop_->requested(); }
+bool TCommPortDriver::stopRequested() const {
+    return stop_ && stop_->requested();
+}
 
 // Waits for `events` on the port or a stop request, at most `ms`. Returns the port's revents;
 // 0 on time-out, on a stop, or when interrupted (the caller looks again).

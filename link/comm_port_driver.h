@@ -73,7 +73,9 @@ private:
 
 public:
     // The open port's HANDLE (nullptr when closed), for tests that read its settings back.
-    void *nativeHandle() const { return handle_; }
+    void *nativeHandle() const {
+        return handle_;
+    }
 
 private:
 #else

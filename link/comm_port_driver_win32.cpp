@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "link/deadline.h"
-#include "link/stop_signal.h"
 #include "link/network_port_name.h"
+#include "link/stop_signal.h"
 
 namespace tarvel {
 namespace {
@@ -152,8 +152,8 @@ bool TCommPortDriver::Connect() {
     const std::string &path = resolved.path;
 
     // No sharing, and only what already exists: nothing is ever created under a typed name.
-    HANDLE handle = CreateFileW(platform::wideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE handle = CreateFileW(platform::wideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return fail(kindOf(error), path, error);

@@ -64,7 +64,7 @@ enum class Subsystem { Missing, Tty, Other };
 // ends in "tty".
 Subsystem sysfsSubsystem(const std::string &sysRoot, unsigned major, unsigned minor) {
     const std::string node = charNode(sysRoot, major, minor);
-    struct stat info{};
+    struct stat info {};
     if (lstat(node.c_str(), &info) != 0) return Subsystem::Missing;
     char target[PATH_MAX];
     ssize_t n = readlink((node + "/subsystem").c_str(), target, sizeof target - 1);
@@ -74,7 +74,7 @@ Subsystem sysfsSubsystem(const std::string &sysRoot, unsigned major, unsigned mi
         link.pop_back();
     const std::size_t slash = link.rfind('/');
     return link.substr(slash == std::string::npos ? 0 : slash + 1) == "tty" ? Subsystem::Tty
-                                                                           : Subsystem::Other;
+                                                                            : Subsystem::Other;
 }
 
 } // namespace
@@ -144,10 +144,10 @@ OpenedDevice openCheckedDevice(const std::string &path, const DeviceCheck &check
         return opened;
     }
     // The very node that was checked: same device numbers, same inode on the same file system.
-    struct stat info{};
+    struct stat info {};
     const bool same = fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) &&
-                      info.st_rdev == checked.node.st_rdev &&
-                      info.st_dev == checked.node.st_dev && info.st_ino == checked.node.st_ino;
+                      info.st_rdev == checked.node.st_rdev && info.st_dev == checked.node.st_dev &&
+                      info.st_ino == checked.node.st_ino;
     if (!same || !isatty(fd)) {
         close(fd);
         opened.refusal = Kind::NotATerminal;

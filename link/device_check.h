@@ -12,9 +12,9 @@ namespace tarvel {
 
 struct DeviceCheck {
     PortOpenFailure::Kind refusal = PortOpenFailure::Kind::None; // None: may be opened
-    int error = 0;     // the system's error when the node could not be looked at
-    struct stat node{}; // the device node as checked, followed through links
-    std::string reason; // for the operator (UTF-8), when a terminal is refused for what it is
+    int error = 0;       // the system's error when the node could not be looked at
+    struct stat node {}; // the device node as checked, followed through links
+    std::string reason;  // for the operator (UTF-8), when a terminal is refused for what it is
 };
 
 // A serial line is a character device whose sysfs node (under `sysRoot`) belongs to the tty

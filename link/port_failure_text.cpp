@@ -11,8 +11,9 @@ std::string portFailureText(const PortOpenFailure &failure, const std::string &t
     const std::string device = platform::escapeControls(failure.device);
     const std::string portName = platform::escapeControls(typedName);
     auto withReason = [&](std::string text) {
-        return failure.systemText.empty() ? text
-                                          : text + ": " + platform::escapeControls(failure.systemText);
+        return failure.systemText.empty()
+                   ? text
+                   : text + ": " + platform::escapeControls(failure.systemText);
     };
     using Kind = PortOpenFailure::Kind;
     switch (failure.kind) {

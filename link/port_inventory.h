@@ -16,7 +16,7 @@ struct PortDescription {
         UsbAdapter,  // /dev/ttyUSB*, /dev/ttyACM*; byIdName names it when udev does
         Other,       // a path, a port-folder entry, a mapping to anything else
     };
-    std::string name;     // "COM1"
+    std::string name; // "COM1"
     Kind kind = Kind::None;
     std::string device;   // the device path it resolves to; empty for None (also when a
                           // mapping names a device that is not there now)

@@ -12,7 +12,8 @@ namespace {
 
 // The system's device for a DOS name such as COM3 ("\Device\Serial2"); empty when none.
 std::string systemDevice(const std::string &dosName) {
-    if (dosName.empty() || dosName.size() > 200 || dosName.find_first_of("\\/:") != std::string::npos)
+    if (dosName.empty() || dosName.size() > 200 ||
+        dosName.find_first_of("\\/:") != std::string::npos)
         return {};
     std::wstring wide(dosName.begin(), dosName.end());
     wchar_t target[1024] = {};

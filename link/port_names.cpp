@@ -110,8 +110,7 @@ ResolvedPort resolvePortName(const std::string &name, const PortNameContext &con
         return found(entry.string());
     }
     if (name.find('/') != std::string::npos) return found(name);
-    if (auto it = context.mapping.find(name); it != context.mapping.end())
-        return found(it->second);
+    if (auto it = context.mapping.find(name); it != context.mapping.end()) return found(it->second);
     if (auto n = comNumber(name)) {
         std::vector<std::string> devices = realSerialDevices(context);
         if (static_cast<std::size_t>(*n) <= devices.size()) return found(devices[*n - 1]);

@@ -81,7 +81,9 @@ ReplyFrame collectFrame(BytePort &port) {
 
 } // namespace
 
-std::string readReply(BytePort &port) { return readReplyFrame(port).hex; }
+std::string readReply(BytePort &port) {
+    return readReplyFrame(port).hex;
+}
 
 ReplyFrame readReplyFrame(BytePort &port) {
     if (!awaitAnnouncement(port)) return {};

@@ -25,9 +25,13 @@ public:
     // What a platform's waits add to their wait set: on POSIX a descriptor that polls readable
     // once a stop is requested; on Windows an event handle.
 #ifdef _WIN32
-    void *waitHandle() const { return handle_; }
+    void *waitHandle() const {
+        return handle_;
+    }
 #else
-    int pollDescriptor() const { return fds_[0]; }
+    int pollDescriptor() const {
+        return fds_[0];
+    }
 #endif
 
 private:

@@ -27,12 +27,17 @@ std::string systemMessage(const std::error_code &code) {
 
 std::string notRegularReason(FileKind kind) {
     switch (kind) {
-    case FileKind::Folder: return "это папка, а не файл.";
-    case FileKind::Pipe: return "это канал, а не обычный файл.";
-    case FileKind::Device: return "это устройство, а не обычный файл.";
-    case FileKind::Socket: return "это сокет, а не обычный файл.";
+    case FileKind::Folder:
+        return "это папка, а не файл.";
+    case FileKind::Pipe:
+        return "это канал, а не обычный файл.";
+    case FileKind::Device:
+        return "это устройство, а не обычный файл.";
+    case FileKind::Socket:
+        return "это сокет, а не обычный файл.";
     case FileKind::Regular:
-    case FileKind::Other: break;
+    case FileKind::Other:
+        break;
     }
     return "это не обычный файл.";
 }
@@ -42,9 +47,12 @@ std::string notRegularReason(FileKind kind) {
 std::string fileErrorReason(const FileError &error) {
     switch (error.kind) {
     case FileError::Kind::None:
-    case FileError::Kind::TooBig: return std::string();
-    case FileError::Kind::System: return systemMessage(error.code);
-    case FileError::Kind::NotRegular: return notRegularReason(error.fileKind);
+    case FileError::Kind::TooBig:
+        return std::string();
+    case FileError::Kind::System:
+        return systemMessage(error.code);
+    case FileError::Kind::NotRegular:
+        return notRegularReason(error.fileKind);
     case FileError::Kind::ForeignSymlink:
         return "ссылка «" + escapeControls(error.path) +
                "» лежит в общей папке и принадлежит другому пользователю; по ней не сохраняем.";

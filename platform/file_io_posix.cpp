@@ -188,9 +188,8 @@ int createTemporary(const std::string &target, mode_t mode, FileDescriptor &fd,
         std::string name = prefix;
         for (int i = 0; i < 6; ++i)
             name += kLetters[pick(entropy)];
-        const int opened = ::open(name.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                                  mode);
+        const int opened = ::open(
+            name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
         if (opened >= 0) {
             fd.reset(opened);
             temporary.adopt(std::move(name));
@@ -284,7 +283,8 @@ FileError renameIntoPlace(FileDescriptor &fd, TemporaryFile &temporary, const st
     if (::rename(temporary.path().c_str(), target.c_str()) != 0) return lastSystemError();
     temporary.keep();
     // Make the rename itself durable; the save has succeeded either way.
-    FileDescriptor directory(::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(
+        ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.valid()) ::fsync(directory.get());
     return {};
 }
@@ -315,8 +315,8 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes) {
     // Opening the file for writing is the permission check for either way of saving: a file the
     // operator may not write is refused, as writing into it would be. No truncation yet, and no
     // link followed: the name was resolved above, and a link put there since is refused.
-    FileDescriptor existing(::open(target.path.c_str(),
-                                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor existing(
+        ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!existing.valid()) return lastSystemError();
     struct stat old {};
     if (::fstat(existing.get(), &old) != 0) return lastSystemError();
@@ -404,10 +404,9 @@ FileError AppendFile::open(const std::filesystem::path &path) {
     }
     // O_NOFOLLOW: the links were followed above, and one put in place since is refused.
     // O_NONBLOCK: a pipe put in place since makes the open return at once, refused below.
-    const int fd = ::open(target.path.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                              O_CLOEXEC,
-                          0600);
+    const int fd = ::open(
+        target.path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return lastSystemError();
     FileDescriptor opened(fd);
     struct stat info {};

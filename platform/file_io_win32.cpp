@@ -73,8 +73,8 @@ bool isDeviceName(const std::filesystem::path &path) {
         stem.pop_back();
     std::transform(stem.begin(), stem.end(), stem.begin(),
                    [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" ||
-        stem == L"CONIN$" || stem == L"CONOUT$")
+    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
+        stem == L"CONOUT$")
         return true;
     return stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) &&
            stem[3] >= L'1' && stem[3] <= L'9';
@@ -82,9 +82,12 @@ bool isDeviceName(const std::filesystem::path &path) {
 
 FileKind kindOfType(DWORD type) {
     switch (type) {
-    case FILE_TYPE_PIPE: return FileKind::Pipe;
-    case FILE_TYPE_CHAR: return FileKind::Device;
-    default: return FileKind::Other;
+    case FILE_TYPE_PIPE:
+        return FileKind::Pipe;
+    case FILE_TYPE_CHAR:
+        return FileKind::Device;
+    default:
+        return FileKind::Other;
     }
 }
 
@@ -179,8 +182,7 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileError::notRegular(FileKind::Folder);
         // A file the operator made read-only is refused, as writing into it would be.
         if (attributes & FILE_ATTRIBUTE_READONLY) return FileError::system(ERROR_ACCESS_DENIED);
-    } else if (const DWORD error = GetLastError();
-               error != ERROR_FILE_NOT_FOUND) {
+    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
         return FileError::system(static_cast<int>(error));
     }
     if (!target.has_filename()) return FileError::system(ERROR_PATH_NOT_FOUND);

@@ -46,7 +46,9 @@ constexpr std::array<ReverseEntry, 128> kReverse = makeReverseTable();
 
 constexpr char kMissing = '?';
 
-char encodeOne(char16_t unit) { return cp1251ByteOf(unit).value_or(kMissing); }
+char encodeOne(char16_t unit) {
+    return cp1251ByteOf(unit).value_or(kMissing);
+}
 
 bool isHighSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

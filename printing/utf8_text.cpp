@@ -109,8 +109,12 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::string utf8ToCp1251(std::string_view text) { return unicodeToCp1251(utf8ToUtf16(text)); }
+std::string utf8ToCp1251(std::string_view text) {
+    return unicodeToCp1251(utf8ToUtf16(text));
+}
 
-std::string cp1251ToUtf8(std::string_view bytes) { return utf16ToUtf8(cp1251ToUnicode(bytes)); }
+std::string cp1251ToUtf8(std::string_view bytes) {
+    return utf16ToUtf8(cp1251ToUnicode(bytes));
+}
 
 } // namespace tarvel

@@ -22,8 +22,8 @@ struct SimOptions {
     std::string portDir;
     std::string name;
     unsigned long speed = 115200;
-    std::string tapePath;  // empty: the tape goes to stdout
-    std::string tracePath; // empty: no trace
+    std::string tapePath;     // empty: the tape goes to stdout
+    std::string tracePath;    // empty: no trace
     bool traceAppend = false; // add to an existing trace instead of refusing it
     int readyFd = -1;
 

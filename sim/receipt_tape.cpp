@@ -137,14 +137,13 @@ ReceiptTape::~ReceiptTape() {
 void ReceiptTape::open(const std::string &path) {
     if (path.empty()) return;
     // Appended to, never through a symlink.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY |
-                                            O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     std::FILE *file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
     if (!file) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
-        throw std::runtime_error("cannot open the tape file " + path + ": " +
-                                 std::strerror(error));
+        throw std::runtime_error("cannot open the tape file " + path + ": " + std::strerror(error));
     }
     file_ = file;
 }

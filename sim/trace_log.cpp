@@ -18,8 +18,8 @@ void TraceLog::open(const std::string &path, bool append) {
     if (path.empty()) return;
     // Never through a symlink, and never over an existing file unless asked to add to it: a
     // trace path in a shared folder must not let anyone pick the file the simulator writes.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC |
-                      (append ? O_APPEND : O_EXCL);
+    const int flags =
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd >= 0) file_ = ::fdopen(fd, append ? "a" : "w");
     if (!file_) {

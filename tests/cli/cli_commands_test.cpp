@@ -11,8 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Lines kStatusLines = {"Режим ФР -01", "Дата  31.12.24", "Время  23-59",
-                            "Зав.номер  00012345", "Количество смен -  0042"};
+const Lines kStatusLines = {"Режим ФР -01", "Дата  31.12.24", "Время  23-59", "Зав.номер  00012345",
+                            "Количество смен -  0042"};
 
 Lines concat(Lines a, const Lines &b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -23,8 +23,9 @@ TEST_F(CliTest, ConnectShowsPanelOneAndTheStatusOfAReadyRegister) {
     auto sim = registerOn({"--speed", "9600"});
     const CliResult r = run({"--port", "COM1", "--speed", "9600", "connect"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(outputLines(r.out), concat(concat({"ФР готов к работе.Скорость - 9600"}, kStatusLines),
-                                         {"00-Ошибок нет", "ТАРВЕЛ-Б2"}));
+    EXPECT_EQ(outputLines(r.out),
+              concat(concat({"ФР готов к работе.Скорость - 9600"}, kStatusLines),
+                     {"00-Ошибок нет", "ТАРВЕЛ-Б2"}));
 }
 
 TEST_F(CliTest, ConnectAsJsonCarriesTheProbeTheResultCodeAndEachStatusField) {
@@ -33,8 +34,9 @@ TEST_F(CliTest, ConnectAsJsonCarriesTheProbeTheResultCodeAndEachStatusField) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputLines(r.out).size(), 1u);
     for (const char *field :
-         {"\"command\":\"connect\"", "\"probeAnswer\":\"06\"", "\"panel\":\"ФР готов к работе.Скорость - 9600\"",
-          "\"resultCode\":0", "\"resultText\":\"00-Ошибок нет\"", "\"serial\":\"87654321\"",
+         {"\"command\":\"connect\"", "\"probeAnswer\":\"06\"",
+          "\"panel\":\"ФР готов к работе.Скорость - 9600\"", "\"resultCode\":0",
+          "\"resultText\":\"00-Ошибок нет\"", "\"serial\":\"87654321\"",
           "\"dateTime\":\"2024-12-31T23:59:00\"", "\"mode\":1", "\"shifts\":42",
           "\"modelCode\":\"0E\"", "\"model\":\"ТАРВЕЛ-А1\"", "\"exitStatus\":0", "\"code\":null"})
         EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
@@ -76,38 +78,88 @@ TEST_P(CliOutcomeTest, ExitStatusTextAndJsonAgree) {
 INSTANTIATE_TEST_SUITE_P(
     Queries, CliOutcomeTest,
     ::testing::Values(
-        Outcome{"StatusReady", {"--speed", "9600"}, {"--speed", "9600", "status"}, 0,
+        Outcome{"StatusReady",
+                {"--speed", "9600"},
+                {"--speed", "9600", "status"},
+                0,
                 "Режим ФР -01\nДата  31.12.24\nВремя  23-59\nЗав.номер  00012345\n"
                 "Количество смен -  0042\n00-Ошибок нет\nТАРВЕЛ-Б2\n",
                 "\"resultCode\":0"},
-        Outcome{"StatusOtherCode", {"--status-result", "67"}, {"status"}, 1, "67-Нет бумаги\n",
+        Outcome{"StatusOtherCode",
+                {"--status-result", "67"},
+                {"status"},
+                1,
+                "67-Нет бумаги\n",
                 "\"code\":\"register_error\",\"message\":\"67-Нет бумаги\""},
-        Outcome{"WrongPassword", {"--password", "1F"}, {"--password", "30", "status"}, 1,
+        Outcome{"WrongPassword",
+                {"--password", "1F"},
+                {"--password", "30", "status"},
+                1,
                 "8C-Неверный пароль. Укажите пароль параметром --password\n",
                 "\"resultCode\":140"},
-        Outcome{"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "ФР занят.Скорость - 115200\n",
+        Outcome{"StatusBusy",
+                {"--probe", "nak"},
+                {"status"},
+                2,
+                "ФР занят.Скорость - 115200\n",
                 "\"code\":\"register_busy\""},
-        Outcome{"ConnectBusy", {"--probe", "nak"}, {"connect"}, 2, "ФР занят.Скорость - 115200\n",
+        Outcome{"ConnectBusy",
+                {"--probe", "nak"},
+                {"connect"},
+                2,
+                "ФР занят.Скорость - 115200\n",
                 "\"panel\":\"ФР занят.Скорость - 115200\""},
-        Outcome{"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "Нет связи\n",
+        Outcome{"ConnectSilent",
+                {"--probe", "silent"},
+                {"connect"},
+                3,
+                "Нет связи\n",
                 "\"code\":\"no_link\""},
-        Outcome{"MissingPort", {}, {"--port", "COM5", "status"}, 69, "Нет связи\n",
-                "\"code\":\"port_missing\",\"message\":\"Порт «COM5» не найден на этом компьютере\""},
+        Outcome{
+            "MissingPort",
+            {},
+            {"--port", "COM5", "status"},
+            69,
+            "Нет связи\n",
+            "\"code\":\"port_missing\",\"message\":\"Порт «COM5» не найден на этом компьютере\""},
         // The reply byte is the mode, shown as the mode's text: never "01-Ошибка", and any mode
         // is an answer.
-        Outcome{"ModeAnswered", {"--mode-reply", "01"}, {"mode"}, 0,
-                "Регистрация.Ожидание команды\n", "\"mode\":1"},
-        Outcome{"ModeThatLooksLikeNoPaper", {"--mode-reply", "67"}, {"mode"}, 0,
+        Outcome{"ModeAnswered",
+                {"--mode-reply", "01"},
+                {"mode"},
+                0,
+                "Регистрация.Ожидание команды\n",
+                "\"mode\":1"},
+        Outcome{"ModeThatLooksLikeNoPaper",
+                {"--mode-reply", "67"},
+                {"mode"},
+                0,
                 "Дополнительный.Ввод времени после замены ядра\n",
                 "\"mode\":103,\"modeText\":\"Дополнительный.Ввод времени после замены ядра\""},
-        Outcome{"ModeUnknown", {"--mode-reply", "16"}, {"mode"}, 0, "Неизвестный режим 16\n",
+        Outcome{"ModeUnknown",
+                {"--mode-reply", "16"},
+                {"mode"},
+                0,
+                "Неизвестный режим 16\n",
                 "\"mode\":22,\"modeText\":null"},
         // A reply broken off is no answer: the window's texts, but not a success.
-        Outcome{"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3,
-                "Нет данных от ФР\n", "\"complete\":false"},
-        Outcome{"ModeWithoutEtx", {"--fault", "no-etx"}, {"mode"}, 3,
-                "Регистрация.Ожидание команды\n", "\"code\":\"incomplete_reply\""},
-        Outcome{"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "ФР занят.Скорость - 115200\n",
+        Outcome{"StatusCutShort",
+                {"--fault", "cut-reply=5"},
+                {"status"},
+                3,
+                "Нет данных от ФР\n",
+                "\"complete\":false"},
+        Outcome{"ModeWithoutEtx",
+                {"--fault", "no-etx"},
+                {"mode"},
+                3,
+                "Регистрация.Ожидание команды\n",
+                "\"code\":\"incomplete_reply\""},
+        Outcome{"ModeBusy",
+                {"--probe", "nak"},
+                {"mode"},
+                2,
+                "ФР занят.Скорость - 115200\n",
                 "\"ran\":false"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -149,11 +201,12 @@ TEST_F(CliTest, SearchFindsTheRegisterAndReportsEachStepOnStandardError) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputLines(r.out), concat(concat({"COM1", "ФР готов.Скорость - 4800"}, kStatusLines),
                                          {"00-Ошибок нет", "ТАРВЕЛ-Б2"}));
-    EXPECT_EQ(outputLines(r.err), (Lines{"Поиск ФР: шаг 1 из 63 — COM1, 2400",
-                                         "Поиск ФР: шаг 2 из 63 — COM1, 4800"}));
+    EXPECT_EQ(outputLines(r.err),
+              (Lines{"Поиск ФР: шаг 1 из 63 — COM1, 2400", "Поиск ФР: шаг 2 из 63 — COM1, 4800"}));
 
     // No progress unless standard error is a terminal or it is asked for; --quiet wins.
-    for (const Lines &arguments : {Lines{"--json", "search"}, Lines{"-q", "--progress", "search"}}) {
+    for (const Lines &arguments :
+         {Lines{"--json", "search"}, Lines{"-q", "--progress", "search"}}) {
         const CliResult silent = run(arguments);
         EXPECT_EQ(silent.status, 0);
         EXPECT_EQ(silent.err, "") << arguments[0];
@@ -186,9 +239,9 @@ TEST_F(CliTest, DefaultsComeFromTheWindowsSettingsFile) {
 TEST_F(CliTest, APortMappingInTheSettingsFileNamesTheDevice) {
     auto sim = registerOn({}, "register");
     writeSettings("[Ports]\nCOM7=" + sim->portPath() + "\n");
-    CliProcess process({"--port", "COM7", "status"},
-                       {{"TARVEL_PORT_DIR", std::nullopt},
-                        {"XDG_CONFIG_HOME", (root / "config").string()}});
+    CliProcess process(
+        {"--port", "COM7", "status"},
+        {{"TARVEL_PORT_DIR", std::nullopt}, {"XDG_CONFIG_HOME", (root / "config").string()}});
     const CliResult r = process.finish();
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }

@@ -10,12 +10,14 @@
 namespace tarvel::testing {
 namespace {
 
-const std::u16string kReceipt[] = {u"!ООО «Тарвел»", u"~~~~~~~~~~~~", u"?ИТОГО 100.00",
-                                   u"Молоко 1 шт.  55.00", u"", u"^ККМ С [ФП] 1234567^"};
+const std::u16string kReceipt[] = {
+    u"!ООО «Тарвел»",       u"~~~~~~~~~~~~", u"?ИТОГО 100.00", u"Молоко 1 шт.  55.00", u"",
+    u"^ККМ С [ФП] 1234567^"};
 
 std::vector<std::string> receiptCp1251() {
     std::vector<std::string> lines;
-    for (const std::u16string &line : kReceipt) lines.push_back(unicodeToCp1251(line));
+    for (const std::u16string &line : kReceipt)
+        lines.push_back(unicodeToCp1251(line));
     return lines;
 }
 
@@ -59,9 +61,9 @@ TEST_F(CliTest, PrintSendsByteForByteWhatThePrintJobSendsFromAFileOrStandardInpu
         std::vector<std::string> arguments;
         std::string input;
     };
-    for (const Way &way : {Way{"file", {"print", file}, ""},
-                           Way{"utf-8 stdin", {"print", "-"}, utf8Text},
-                           Way{"cp1251 stdin", {"--encoding", "cp1251", "print", "-"}, cp1251Text}}) {
+    for (const Way &way :
+         {Way{"file", {"print", file}, ""}, Way{"utf-8 stdin", {"print", "-"}, utf8Text},
+          Way{"cp1251 stdin", {"--encoding", "cp1251", "print", "-"}, cp1251Text}}) {
         auto sim = registerOn({"--speed", "9600"});
         const CliResult r = run(
             [&] {
@@ -106,8 +108,8 @@ TEST_F(CliTest, PrintReportsEachLinesResultCodeAndExitsWithTheWorst) {
 TEST_F(CliTest, AReceiptThatCannotBeReadOrHoldsNoTextIsRefusedBeforeThePortOpens) {
     auto sim = registerOn({});
     std::ofstream(root / "empty.txt");
-    for (const std::string &file : {(root / "missing.txt").string(), (root / "empty.txt").string(),
-                                    root.string()}) {
+    for (const std::string &file :
+         {(root / "missing.txt").string(), (root / "empty.txt").string(), root.string()}) {
         const CliResult r = run({"print", file});
         EXPECT_EQ(r.status, 66) << file;
         EXPECT_FALSE(r.err.empty());

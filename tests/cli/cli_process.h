@@ -56,15 +56,18 @@ public:
                 variables.erase(name);
         }
         std::vector<std::string> envText;
-        for (const auto &[name, value] : variables) envText.push_back(name + "=" + value);
+        for (const auto &[name, value] : variables)
+            envText.push_back(name + "=" + value);
         std::vector<char *> envp;
-        for (std::string &text : envText) envp.push_back(text.data());
+        for (std::string &text : envText)
+            envp.push_back(text.data());
         envp.push_back(nullptr);
 
         std::string binary = program;
         std::vector<std::string> args = arguments;
         std::vector<char *> argv{binary.data()};
-        for (std::string &argument : args) argv.push_back(argument.data());
+        for (std::string &argument : args)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
 
         int in[2], out[2], err[2];
@@ -74,11 +77,15 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         switch (output.kind) {
-        case StandardOutput::Kind::Pipe: posix_spawn_file_actions_adddup2(&actions, out[1], 1); break;
+        case StandardOutput::Kind::Pipe:
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+            break;
         case StandardOutput::Kind::File:
             posix_spawn_file_actions_addopen(&actions, 1, output.path.c_str(), O_WRONLY, 0);
             break;
-        case StandardOutput::Kind::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+        case StandardOutput::Kind::Closed:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
         }
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         // A process group of its own, so that a signal to the group reaches it and its
@@ -96,7 +103,8 @@ public:
         close(err[1]);
         if (failed != 0) throw std::runtime_error("cannot start " + binary);
         // A receipt is small: it fits the pipe, so writing it all at once never blocks.
-        if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        if (!input.empty() &&
+            write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
             throw std::runtime_error("cannot feed standard input");
         close(in[1]);
         outFd_ = out[0];

@@ -28,7 +28,8 @@ TEST_F(CliTest, CtrlCStopsASearchAtOnce) {
     EXPECT_EQ(r.status, 130);
     EXPECT_EQ(r.out, "Поиск остановлен.\n");
     // Only probes went out, each whole.
-    for (std::uint8_t byte : sim->bytesReceived()) EXPECT_EQ(byte, 0x05);
+    for (std::uint8_t byte : sim->bytesReceived())
+        EXPECT_EQ(byte, 0x05);
 
     CliProcess json({"--progress", "--json", "search"}, environment());
     ASSERT_TRUE(json.waitForError("шаг 1 из 63"));
@@ -45,9 +46,9 @@ TEST_F(CliTest, CtrlCDuringAQueryIsReportedAsAStopNotAsARegisterFault) {
         std::vector<std::string> arguments;
         std::string out; // "" : JSON, checked by its fields
     };
-    for (const Case &c : {Case{{"status"}, "Обмен остановлен.\n"},
-                          Case{{"connect"}, "Обмен остановлен.\n"},
-                          Case{{"--json", "status"}, ""}}) {
+    for (const Case &c :
+         {Case{{"status"}, "Обмен остановлен.\n"}, Case{{"connect"}, "Обмен остановлен.\n"},
+          Case{{"--json", "status"}, ""}}) {
         auto sim = registerOn({"--fault", "enq-delay=20000"});
         CliProcess process(c.arguments, environment());
         // The tool has sent its frame and answered the register's ACK with EOT.
@@ -74,7 +75,8 @@ protected:
         CliTest::SetUp();
         file = (root / "receipt.txt").string();
         std::ofstream out(file);
-        for (int i = 1; i <= kLines; ++i) out << "Строка образца чека номер " << i << "\n";
+        for (int i = 1; i <= kLines; ++i)
+            out << "Строка образца чека номер " << i << "\n";
         // At 2400 bit/s a line takes a noticeable time on the wire.
         sim = registerOn({"--speed", "2400", "--pace"});
     }
@@ -96,8 +98,7 @@ TEST_F(CliPrintStopTest, TheFirstCtrlCFinishesTheLineBeingPrinted) {
     EXPECT_GE(printed, 2u);
     EXPECT_LT(printed, static_cast<std::size_t>(kLines));
     EXPECT_NE(r.out.find("\"stopped\":true"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"sent\":" + std::to_string(printed) + ",\"receipt\""),
-              std::string::npos)
+    EXPECT_NE(r.out.find("\"sent\":" + std::to_string(printed) + ",\"receipt\""), std::string::npos)
         << r.out;
     EXPECT_EQ(r.err.find("строка " + std::to_string(printed + 1) + " из"), std::string::npos)
         << r.err;

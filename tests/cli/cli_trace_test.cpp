@@ -19,8 +19,9 @@ std::string readFile(const std::filesystem::path &path) {
 }
 
 bool hasLine(const std::vector<std::string> &lines, const std::string &part) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string &line) { return line.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 long countStarting(const std::vector<std::string> &lines, const std::string &start) {
@@ -41,9 +42,8 @@ long countHeadings(const std::vector<std::string> &lines, const std::string &tex
 TEST_F(CliTest, TraceRecordsTheStatusQueryMaskedAndASecondRunAppends) {
     auto sim = registerOn({"--speed", "9600"});
     const std::filesystem::path trace = root / "trace.log";
-    const std::vector<std::string> arguments = {"--speed", "9600",          "--password",
-                                                "5A",      "--trace",       trace.string(),
-                                                "--quiet", "status"};
+    const std::vector<std::string> arguments = {"--speed", "9600",         "--password", "5A",
+                                                "--trace", trace.string(), "--quiet",    "status"};
     const CliResult first = run(arguments);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string once = readFile(trace);

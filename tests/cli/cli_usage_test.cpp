@@ -44,9 +44,11 @@ TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
         const CliResult r = run(c.arguments);
         EXPECT_EQ(r.status, 64) << c.name;
         // Standard output holds nothing but, when JSON was asked for, the refusal as an object.
-        const bool json = std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
+        const bool json =
+            std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
         if (json)
-            EXPECT_NE(r.out.find("\"code\":\"usage\""), std::string::npos) << c.name << ": " << r.out;
+            EXPECT_NE(r.out.find("\"code\":\"usage\""), std::string::npos)
+                << c.name << ": " << r.out;
         else
             EXPECT_EQ(r.out, "") << c.name;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
@@ -64,11 +66,13 @@ TEST_F(CliTest, GoodPasswordTextsAreTakenAsThePasswordBoxTakesThem) {
 TEST_F(CliTest, HelpDocumentsTheExitStatusesAndVersionPrintsTheProjectVersion) {
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *text : {"ports", "connect", "search", "status", "mode", "print", "--json",
-                             "--trace", "--quiet", "-q", "--progress", "--timeout", "--probe",
-                             "--encoding", "--help, -h", "--name=value", "«--»", "00-FF",
-                             "  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  65 ", "  66 ", "  69 ",
-                             "  73 ", "  74 ", "  75 ", "  77 ", "  78 ", "  124 ", "  128+n "})
+    for (const char *text :
+         {"ports",   "connect",    "search",     "status",       "mode",       "print",
+          "--json",  "--trace",    "--quiet",    "-q",           "--progress", "--timeout",
+          "--probe", "--encoding", "--help, -h", "--name=value", "«--»",       "00-FF",
+          "  0 ",    "  1 ",       "  2 ",       "  3 ",         "  64 ",      "  65 ",
+          "  66 ",   "  69 ",      "  73 ",      "  74 ",        "  75 ",      "  77 ",
+          "  78 ",   "  124 ",     "  128+n "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const CliResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);

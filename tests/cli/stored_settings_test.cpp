@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QSettings>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "cli/cli_fixture.h"
@@ -19,9 +19,11 @@ namespace {
 // Every port text the window may store reads back unchanged: the file is written here by
 // QSettings itself, as the window writes it.
 TEST(StoredSettingsTest, WhatQSettingsWritesReadsBackUnchanged) {
-    for (const std::string value : {
-             "COM7", "", "COM1,2", " 9600 ", "@Variant(x)", "a=b;c", "\"q\"\\", "Порт №1",
-             "tab\there\nnl\x01" "1x", "\xF0\x9F\x98\x80 end ", "/dev/serial/by-id/usb-FTDI_x,y"}) {
+    for (const std::string value :
+         {"COM7", "", "COM1,2", " 9600 ", "@Variant(x)", "a=b;c", "\"q\"\\", "Порт №1",
+          "tab\there\nnl\x01"
+          "1x",
+          "\xF0\x9F\x98\x80 end ", "/dev/serial/by-id/usb-FTDI_x,y"}) {
         const QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("Print_Tarvel.conf"));
@@ -36,8 +38,7 @@ TEST(StoredSettingsTest, WhatQSettingsWritesReadsBackUnchanged) {
         const QByteArray bytes = file.readAll();
         const StoredSettings settings = settingsFromIni(bytes.toStdString());
         EXPECT_EQ(settings.port, value) << bytes.toStdString();
-        EXPECT_EQ(settings.portMapping,
-                  (std::map<std::string, std::string>{{"Порт 1=a", value}}))
+        EXPECT_EQ(settings.portMapping, (std::map<std::string, std::string>{{"Порт 1=a", value}}))
             << bytes.toStdString();
     }
 }
@@ -48,7 +49,8 @@ TEST(StoredSettingsTest, TheWindowsKeysAndTheFactoryPassword) {
     EXPECT_EQ(settings.port, "/dev/ttyUSB3");
     EXPECT_EQ(settings.speed, "abc");
     EXPECT_EQ(settings.password, "30");
-    EXPECT_EQ(settings.portMapping, (std::map<std::string, std::string>{{"COM3", "/dev/serial/by-id/usb-x"}}));
+    EXPECT_EQ(settings.portMapping,
+              (std::map<std::string, std::string>{{"COM3", "/dev/serial/by-id/usb-x"}}));
     settings = settingsFromIni("");
     EXPECT_FALSE(settings.port);
     EXPECT_FALSE(settings.speed);

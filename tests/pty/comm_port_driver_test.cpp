@@ -63,8 +63,10 @@ TEST_F(OpenPort, LineIsRaw8N1AtTheChosenSpeedWithoutFlowControl) {
 
 TEST_F(OpenPort, EveryByteValuePassesBothWays) {
     std::vector<std::uint8_t> all(256);
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
-    for (std::uint8_t b : all) ASSERT_TRUE(port.SendByte(b));
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<std::uint8_t>(i);
+    for (std::uint8_t b : all)
+        ASSERT_TRUE(port.SendByte(b));
     std::vector<std::uint8_t> got;
     while (got.size() < all.size()) {
         auto more = pty.read(1000);
@@ -93,10 +95,11 @@ TEST_F(OpenPort, ReadGivesUpJustAfterTheInputTimeoutAndKeepsTheVariable) {
 }
 
 TEST_F(OpenPort, UnansweredReadCostsAlmostNoProcessorTime) {
-    rusage before {}, after {};
+    rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     std::uint8_t b = 0;
-    for (int i = 0; i < 3; ++i) port.ReadByte(b);
+    for (int i = 0; i < 3; ++i)
+        port.ReadByte(b);
     getrusage(RUSAGE_SELF, &after);
     auto cpuMs = [](const rusage &r) {
         return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 +
@@ -111,7 +114,7 @@ TEST_F(OpenPort, ASendThatMakesNoProgressGivesUpAfterTheOutputTimeoutWithoutSpin
     int sent = 0;
     while (sent < 1 << 20) {
         auto start = Clock::now();
-        rusage before {}, after {};
+        rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         bool ok = port.SendByte(0x41);
         getrusage(RUSAGE_SELF, &after);
@@ -122,10 +125,12 @@ TEST_F(OpenPort, ASendThatMakesNoProgressGivesUpAfterTheOutputTimeoutWithoutSpin
         auto elapsed = msSince(start);
         EXPECT_GE(elapsed, 500);
         EXPECT_LT(elapsed, 2000);
-        double cpuMs = (after.ru_utime.tv_sec - before.ru_utime.tv_sec +
-                        after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1000.0 +
-                       (after.ru_utime.tv_usec - before.ru_utime.tv_usec +
-                        after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1000.0;
+        double cpuMs = (after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
+                        before.ru_stime.tv_sec) *
+                           1000.0 +
+                       (after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
+                        before.ru_stime.tv_usec) /
+                           1000.0;
         EXPECT_LT(cpuMs, 100.0);
         EXPECT_TRUE(port.Connected());
         return;
@@ -253,9 +258,9 @@ TEST(ClosedPort, ThingsThatAreNotTerminalsAreNeverOpenedOrTouched) {
     fs::path fifo = dir.path / "pipe";
     mkfifo(fifo.c_str(), 0600);
 
-    for (const std::string &path : {file.string(), dir.path.string(), fifo.string(),
-                                   std::string("/dev/null"), (dir.path / "absent").string(),
-                                   std::string(4000, 'x') + "/y"}) {
+    for (const std::string &path :
+         {file.string(), dir.path.string(), fifo.string(), std::string("/dev/null"),
+          (dir.path / "absent").string(), std::string(4000, 'x') + "/y"}) {
         TCommPortDriver port;
         port.setPortNameContext({});
         port.setPortName(path);

@@ -106,11 +106,11 @@ TEST_F(FakeDevices, OnlyLinesOfTheTtySubsystemAreOpened) {
     } cases[] = {
         {"null", 1, 3, "mem", false},
         {"watchdog", 10, 130, "misc", false},
-        {"nosysfs", 1, 7, "", false},        // neither a line nor a pseudo-terminal slave
-        {"tty", 5, 0, "tty", false},         // the controlling terminal
+        {"nosysfs", 1, 7, "", false}, // neither a line nor a pseudo-terminal slave
+        {"tty", 5, 0, "tty", false},  // the controlling terminal
         {"console", 5, 1, "tty", false},
-        {"ptmx", 5, 2, "tty", false},        // would make a new pseudo-terminal
-        {"tty0", 4, 0, "tty", false},        // the virtual consoles
+        {"ptmx", 5, 2, "tty", false}, // would make a new pseudo-terminal
+        {"tty0", 4, 0, "tty", false}, // the virtual consoles
         {"tty63", 4, 63, "tty", false},
         // /dev/zero's numbers claimed by the tty subsystem: the check lets it through, so it is
         // opened, and found no terminal. This also shows that the watch sees an open.

@@ -82,7 +82,8 @@ TEST_F(FakeInventory, AnAdapterWithoutAStableNameIsStillAnAdapter) {
 
 TEST_F(FakeInventory, AMappingToAByIdNameIsDescribedByThatName) {
     adapter("ttyUSB0", "usb-Prolific_PL2303-if00-port0");
-    const std::string byId = (root / "dev" / "serial" / "by-id" / "usb-Prolific_PL2303-if00-port0").string();
+    const std::string byId =
+        (root / "dev" / "serial" / "by-id" / "usb-Prolific_PL2303-if00-port0").string();
     context.mapping["COM5"] = byId;
     context.mapping["COM6"] = (root / "dev" / "serial" / "by-id" / "usb-unplugged").string();
 

@@ -176,16 +176,14 @@ TEST_P(SimOutputFiles, NeverFollowALinkNorOverwriteATraceUnlessAppending) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SimOutputFiles,
-    ::testing::Values(OutputFileCase{"traceOverAnExistingFile", {"--trace", "@old-trace"}, false},
-                      OutputFileCase{"traceAppendedToAnExistingFile",
-                                     {"--trace", "@old-trace", "--trace-append"},
-                                     true},
-                      OutputFileCase{"traceThroughALink", {"--trace", "@link"}, false},
-                      OutputFileCase{"traceAppendedThroughALink",
-                                     {"--trace", "@link", "--trace-append"},
-                                     false},
-                      OutputFileCase{"tapeThroughALink", {"--tape", "@link"}, false},
-                      OutputFileCase{"newTraceAndTape", {"--trace", "@new", "--tape", "@tape"}, true}));
+    ::testing::Values(
+        OutputFileCase{"traceOverAnExistingFile", {"--trace", "@old-trace"}, false},
+        OutputFileCase{
+            "traceAppendedToAnExistingFile", {"--trace", "@old-trace", "--trace-append"}, true},
+        OutputFileCase{"traceThroughALink", {"--trace", "@link"}, false},
+        OutputFileCase{"traceAppendedThroughALink", {"--trace", "@link", "--trace-append"}, false},
+        OutputFileCase{"tapeThroughALink", {"--tape", "@link"}, false},
+        OutputFileCase{"newTraceAndTape", {"--trace", "@new", "--tape", "@tape"}, true}));
 
 TEST(SimProcessLife, AnAppendedTraceGetsTheNewBytesAfterTheOldLines) {
     char pattern[] = "/tmp/tarvel-sim-files-XXXXXX";

@@ -23,7 +23,7 @@ public:
         if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
             throw std::runtime_error("openpty failed");
         path_ = name;
-        termios tio {};
+        termios tio{};
         tcgetattr(master_, &tio);
         cfmakeraw(&tio);
         tcsetattr(master_, TCSANOW, &tio);
@@ -48,11 +48,12 @@ public:
     // Everything the code under test has sent so far, waiting up to `ms` for the first byte.
     std::vector<std::uint8_t> read(int ms = 0) const {
         std::vector<std::uint8_t> out;
-        pollfd p {master_, POLLIN, 0};
+        pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0) return out;
         std::uint8_t buf[4096];
         ssize_t n;
-        while ((n = ::read(master_, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+        while ((n = ::read(master_, buf, sizeof buf)) > 0)
+            out.insert(out.end(), buf, buf + n);
         return out;
     }
     // Waits until `count` bytes written to the master are queued for the slave's readers.
@@ -66,7 +67,7 @@ public:
         return false;
     }
     termios slaveSettings() const {
-        termios tio {};
+        termios tio{};
         tcgetattr(master_, &tio); // Linux shows the slave's settings through the master
         return tio;
     }

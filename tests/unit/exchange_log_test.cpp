@@ -121,8 +121,9 @@ TEST(ExchangeLog, FruitlessSearchStepsAreHeadedAndClosePorts) {
                         "     3 мс  ФР→ПК                     нет ответа за 20 мс",
                         "     4 мс                            порт закрыт",
                     }));
-    EXPECT_EQ(sink.lines.back(), "     1 мс                            порт не открыт: COM9, 115200 "
-                                 "(нет такого порта: COM9)");
+    EXPECT_EQ(sink.lines.back(),
+              "     1 мс                            порт не открыт: COM9, 115200 "
+              "(нет такого порта: COM9)");
 }
 
 TEST(ExchangeLog, RecordsNothingWhileNobodyListens) {
@@ -142,9 +143,9 @@ TEST(ExchangeLog, RecordsNothingWhileNobodyListens) {
     log.detach(sink);
     EXPECT_FALSE(log.recording());
     port.SendByte(ENQ);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{
-                              "—— 12:00:00.000  Между обменами",
-                              "     1 мс  ФР→ПК                     сброшено 7 байт"}));
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"—— 12:00:00.000  Между обменами",
+                                        "     1 мс  ФР→ПК                     сброшено 7 байт"}));
     EXPECT_EQ(inner.sent, (std::vector<std::uint8_t>{ENQ, ENQ}));
 }
 
@@ -161,12 +162,10 @@ TEST(ExchangeLog, TheIdleDrainHeadsEachSpellBetweenExchanges) {
     log.recordDrain(4);
     log.detach(sink);
     EXPECT_EQ(sink.lines, (std::vector<std::string>{
-                              "—— 12:00:00.000  Состояние ФР",
-                              "—— 12:00:00.000  Между обменами",
+                              "—— 12:00:00.000  Состояние ФР", "—— 12:00:00.000  Между обменами",
                               "     1 мс  ФР→ПК                     сброшено 2 байт",
                               "     2 мс  ФР→ПК                     сброшено 3 байт",
-                              "—— 12:00:00.000  Режим ФР",
-                              "—— 12:00:00.000  Между обменами",
+                              "—— 12:00:00.000  Режим ФР", "—— 12:00:00.000  Между обменами",
                               "     1 мс  ФР→ПК                     сброшено 4 байт"}));
 }
 

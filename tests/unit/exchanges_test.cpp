@@ -76,7 +76,8 @@ TEST(ConnectExchange, ReadyRegisterIsAskedItsStatus) {
     EXPECT_EQ(result.status->memoLines, decodeStatus("02001B03").memoLines);
     EXPECT_EQ(port.sent, append(append({ENQ, ENQ}, shortFrame(kStatusCommand)), kHandshake));
     EXPECT_TRUE(port.Connected()) << "the connect leaves the port open";
-    EXPECT_EQ(reports, (std::vector{ExchangeProgress::Kind::Connect, ExchangeProgress::Kind::Status}));
+    EXPECT_EQ(reports,
+              (std::vector{ExchangeProgress::Kind::Connect, ExchangeProgress::Kind::Status}));
     EXPECT_FALSE(port.stopSignalAttached()) << "the stop signal is the exchange's only";
 }
 
@@ -96,8 +97,13 @@ TEST(ConnectExchange, BusySilentAndMissingRegisters) {
         {"another byte", {}, {0x41}, "41", "Нет связи", {ENQ}},
         {"missing port", {"COM9"}, {}, "00", "Нет связи", {}},
         // Ready for the connect's probe, busy for the status query's own.
-        {"busy for the status query", {}, {ACK, NAK}, "06", "ФР занят.Скорость - 4800",
-         {ENQ, ENQ}, true},
+        {"busy for the status query",
+         {},
+         {ACK, NAK},
+         "06",
+         "ФР занят.Скорость - 4800",
+         {ENQ, ENQ},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,9 +198,10 @@ TEST(PortSearch, WalksEveryPortAndSpeedUntilARegisterAnswers) {
     // Missing ports are not probed; each opened port is probed, paused on and closed; the ready
     // register is opened again for the status query and stays open.
     const std::vector<std::string> expectedStart = {"refused COM1", "refused COM1"};
-    EXPECT_EQ(std::vector<std::string>(port.journal.begin(), port.journal.begin() + 2), expectedStart);
-    const std::vector<std::string> com3 = {"open COM3 2400", "send 05", "read -", "close",
-                                           "open COM3 4800", "send 05", "read -", "close",
+    EXPECT_EQ(std::vector<std::string>(port.journal.begin(), port.journal.begin() + 2),
+              expectedStart);
+    const std::vector<std::string> com3 = {"open COM3 2400", "send 05", "read -",  "close",
+                                           "open COM3 4800", "send 05", "read -",  "close",
                                            "open COM3 9600", "send 05", "read 06", "close",
                                            "open COM3 9600", "send 05", "read 06"};
     EXPECT_EQ(std::vector<std::string>(port.journal.begin() + 14, port.journal.begin() + 29), com3);
@@ -280,9 +287,15 @@ TEST(PortSearch, AStopEndsTheSearchAtOnceAndClosesThePort) {
 TEST(PrintJob, EachLineInItsStyleAndABusyLinePassedOver) {
     const std::vector<std::string> lines = {"plain", "!bold", "?double", "busy", "^fiscal"};
     ScriptedSerialPort port;
-    port.scripts[{"COM1", 9600}] =
-        scriptOf({{ACK}, replyWith({0x00}), {ACK}, replyWith({0x00}), {ACK}, replyWith({0x00}),
-                  {NAK}, {ACK}, replyWith({0x00})});
+    port.scripts[{"COM1", 9600}] = scriptOf({{ACK},
+                                             replyWith({0x00}),
+                                             {ACK},
+                                             replyWith({0x00}),
+                                             {ACK},
+                                             replyWith({0x00}),
+                                             {NAK},
+                                             {ACK},
+                                             replyWith({0x00})});
     port.setPortName("COM1");
     port.setBaudRateValue(9600);
     ASSERT_TRUE(port.Connect());
@@ -291,8 +304,9 @@ TEST(PrintJob, EachLineInItsStyleAndABusyLinePassedOver) {
     ExchangeContext context = quickContext();
     context.onProgress = [&](const ExchangeProgress &p) { progress.emplace_back(p.step, p.total); };
 
-    const PrintJobResult result = runPrintJob(port, lines, kPassword, context,
-                                              [&](int index, const PrintedLine &) { done.push_back(index); });
+    const PrintJobResult result =
+        runPrintJob(port, lines, kPassword, context,
+                    [&](int index, const PrintedLine &) { done.push_back(index); });
 
     Bytes expected;
     PrintBuffer buffer{};

@@ -81,10 +81,21 @@ TEST(HexToInt, PasswordByteIsTheLastTwoDigits) {
 // byte the window's lenient reading gives for the same text.
 TEST(StrictPasswordByte, TakesOnlyHexadecimalTextWithinOneByte) {
     const std::pair<std::string, std::optional<std::uint8_t>> cases[] = {
-        {"30", 0x30},   {"1f", 0x1F},         {"1FH", 0x1F},        {"01fh", 0x1F},
-        {"0", 0x00},    {"FF", 0xFF},         {"000000FF", 0xFF},   {"", std::nullopt},
-        {"h", std::nullopt},  {"100", std::nullopt}, {"3G", std::nullopt},  {"1FHH", std::nullopt},
-        {" 30", std::nullopt}, {"-1", std::nullopt}, {"\xd0\x90", std::nullopt},
+        {"30", 0x30},
+        {"1f", 0x1F},
+        {"1FH", 0x1F},
+        {"01fh", 0x1F},
+        {"0", 0x00},
+        {"FF", 0xFF},
+        {"000000FF", 0xFF},
+        {"", std::nullopt},
+        {"h", std::nullopt},
+        {"100", std::nullopt},
+        {"3G", std::nullopt},
+        {"1FHH", std::nullopt},
+        {" 30", std::nullopt},
+        {"-1", std::nullopt},
+        {"\xd0\x90", std::nullopt},
         {std::string(17, '0'), std::nullopt},
     };
     for (const auto &[text, byte] : cases) {

@@ -63,9 +63,7 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-    static mode_t permissionBits(const std::string &file) {
-        return statOf(file).st_mode & 07777;
-    }
+    static mode_t permissionBits(const std::string &file) { return statOf(file).st_mode & 07777; }
     static struct stat statOf(const std::string &file) {
         struct stat info {};
         EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
@@ -407,25 +405,26 @@ TEST_P(PrintingSampleFileShared, SaveKeepsOwnerGroupAndLinksOrRefuses) {
 using Outcome = SharedSaveCase::Outcome;
 INSTANTIATE_TEST_SUITE_P(
     Files, PrintingSampleFileShared,
-    ::testing::Values(
-        SharedSaveCase{"ownFileInOwnFolder", Who::Operator, 0755, Who::Operator, Group::Operators,
-                       0640, false, Outcome::Replaced},
-        SharedSaveCase{"ownFileInAFolderTheOperatorMayNotWrite", Who::Other, 0755, Who::Operator,
-                       Group::Operators, 0644, false, Outcome::InPlace},
-        SharedSaveCase{"anotherUsersWritableFile", Who::Other, 0777, Who::Other, Group::Others,
-                       0666, false, Outcome::InPlace},
-        SharedSaveCase{"fileSharedThroughItsGroup", Who::Other, 0777, Who::Other, Group::Shared,
-                       0664, true, Outcome::InPlace},
-        SharedSaveCase{"ownFileOfAGroupTheOperatorIsIn", Who::Other, 0777, Who::Operator,
-                       Group::Shared, 0660, true, Outcome::Replaced},
-        SharedSaveCase{"ownFileOfAGroupTheOperatorLeft", Who::Other, 0777, Who::Operator,
-                       Group::Shared, 0660, false, Outcome::InPlace},
-        SharedSaveCase{"readOnlyFileInAFolderTheOperatorMayNotWrite", Who::Other, 0755,
-                       Who::Operator, Group::Operators, 0444, false, Outcome::Refused},
-        SharedSaveCase{"readOnlyFileInOwnFolder", Who::Operator, 0755, Who::Operator,
-                       Group::Operators, 0444, false, Outcome::Refused},
-        SharedSaveCase{"anotherUsersFileTheOperatorMayOnlyRead", Who::Other, 0777, Who::Other,
-                       Group::Others, 0644, false, Outcome::Refused}));
+    ::testing::Values(SharedSaveCase{"ownFileInOwnFolder", Who::Operator, 0755, Who::Operator,
+                                     Group::Operators, 0640, false, Outcome::Replaced},
+                      SharedSaveCase{"ownFileInAFolderTheOperatorMayNotWrite", Who::Other, 0755,
+                                     Who::Operator, Group::Operators, 0644, false,
+                                     Outcome::InPlace},
+                      SharedSaveCase{"anotherUsersWritableFile", Who::Other, 0777, Who::Other,
+                                     Group::Others, 0666, false, Outcome::InPlace},
+                      SharedSaveCase{"fileSharedThroughItsGroup", Who::Other, 0777, Who::Other,
+                                     Group::Shared, 0664, true, Outcome::InPlace},
+                      SharedSaveCase{"ownFileOfAGroupTheOperatorIsIn", Who::Other, 0777,
+                                     Who::Operator, Group::Shared, 0660, true, Outcome::Replaced},
+                      SharedSaveCase{"ownFileOfAGroupTheOperatorLeft", Who::Other, 0777,
+                                     Who::Operator, Group::Shared, 0660, false, Outcome::InPlace},
+                      SharedSaveCase{"readOnlyFileInAFolderTheOperatorMayNotWrite", Who::Other,
+                                     0755, Who::Operator, Group::Operators, 0444, false,
+                                     Outcome::Refused},
+                      SharedSaveCase{"readOnlyFileInOwnFolder", Who::Operator, 0755, Who::Operator,
+                                     Group::Operators, 0444, false, Outcome::Refused},
+                      SharedSaveCase{"anotherUsersFileTheOperatorMayOnlyRead", Who::Other, 0777,
+                                     Who::Other, Group::Others, 0644, false, Outcome::Refused}));
 
 TEST_F(PrintingSampleFile, SaveOfAHardLinkedFileReachesEveryName) {
     const std::string file = path("receipt.txt");
@@ -523,8 +522,8 @@ INSTANTIATE_TEST_SUITE_P(
         StickyLinkCase{"ownLinkInStickyFolder", 01777, 65534, LinkOwner::Saver, false, false},
         StickyLinkCase{"folderOwnersLinkInStickyFolder", 01777, 65534, LinkOwner::FolderOwner,
                        false, false},
-        StickyLinkCase{"strangersLinkInFolderWithoutStickyBit", 0777, 0, LinkOwner::Stranger,
-                       false, false},
+        StickyLinkCase{"strangersLinkInFolderWithoutStickyBit", 0777, 0, LinkOwner::Stranger, false,
+                       false},
         StickyLinkCase{"strangersLinkInStickyFolderOnlyItsOwnerWrites", 01755, 0,
                        LinkOwner::Stranger, false, false}));
 

@@ -17,10 +17,10 @@ struct Case {
 TEST(SpeedText, ReadsWhatTheOriginalRead) {
     const Case cases[] = {
         {"9600", 9600},
-        {"  115200", 115200},       // leading blanks
+        {"  115200", 115200}, // leading blanks
         {"+2400", 2400},
-        {"-1", -1},                 // becomes a huge speed later, which no port takes
-        {"$2580", 9600},            // hexadecimal after $
+        {"-1", -1},      // becomes a huge speed later, which no port takes
+        {"$2580", 9600}, // hexadecimal after $
         {"0x2580", 9600},
         {"0X2580", 9600},
         {"2147483647", INT32_MAX},
@@ -32,8 +32,8 @@ TEST(SpeedText, ReadsWhatTheOriginalRead) {
         {"-", std::nullopt},
         {"$", std::nullopt},
         {"0x", std::nullopt},
-        {"96 00", std::nullopt},    // a blank inside
-        {"9600 ", std::nullopt},    // a trailing blank
+        {"96 00", std::nullopt}, // a blank inside
+        {"9600 ", std::nullopt}, // a trailing blank
         {"abc", std::nullopt},
         {"2580h", std::nullopt},
         {"\xd9\xa3", std::nullopt}, // a non-ASCII digit

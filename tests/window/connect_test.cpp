@@ -5,8 +5,8 @@
 #include <QTextDocument>
 
 #include <QComboBox>
-#include <QSettings>
 #include <QLineEdit>
+#include <QSettings>
 #include <csignal>
 
 using tarvel::testing::SimProcess;
@@ -109,7 +109,8 @@ TEST_F(ConnectTest, ASpeedTextThatIsNoWholeNumberIsRefusedBeforeAnythingIsSent) 
         choose("COM1", speed);
         click(w.Button4);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, QStringLiteral("'%1' is not a valid integer value.").arg(speed));
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("'%1' is not a valid integer value.").arg(speed));
         EXPECT_EQ(messages[0].caption, "Tarvel Print");
         EXPECT_EQ(messages[0].icon, OperatorDialogs::Icon::Error);
         EXPECT_EQ(panel0(), "before");
@@ -122,8 +123,8 @@ TEST_F(ConnectTest, ASpeedTextThatIsNoWholeNumberIsRefusedBeforeAnythingIsSent) 
 TEST_F(ConnectTest, SpeedsTheLineCannotTakeLeaveThePortClosedWithNoLink) {
     sim({"--name", "COM1"});
     TForm1 &w = open();
-    for (const QString &speed : {QStringLiteral("0"), QStringLiteral("-9600"),
-                                 QStringLiteral("12345")}) {
+    for (const QString &speed :
+         {QStringLiteral("0"), QStringLiteral("-9600"), QStringLiteral("12345")}) {
         choose("COM1", speed);
         click(w.Button4);
         EXPECT_TRUE(messages.empty());

@@ -148,13 +148,12 @@ TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
     QStringList commands;
     for (const QString &line : steps())
         if (line.startsWith("—— ") || line.contains("команда")) commands << line;
-    EXPECT_EQ(str(commands),
-              str({
-                  "—— Печать: строка 1 из 2",
-                  "ПК→ФР  02 00 ** 4C 88 E2 AE A3 03 **  команда 4C: строка «Итог»",
-                  "—— Печать: строка 2 из 2",
-                  "ПК→ФР  команда 87: строка жирным «Жирно»",
-              }));
+    EXPECT_EQ(str(commands), str({
+                                 "—— Печать: строка 1 из 2",
+                                 "ПК→ФР  02 00 ** 4C 88 E2 AE A3 03 **  команда 4C: строка «Итог»",
+                                 "—— Печать: строка 2 из 2",
+                                 "ПК→ФР  команда 87: строка жирным «Жирно»",
+                             }));
     // A frame too long for one line goes on under the hex column.
     const QStringList lines = steps();
     const qsizetype at = lines.indexOf("ПК→ФР  команда 87: строка жирным «Жирно»");
@@ -303,7 +302,8 @@ TEST_F(ExchangeLogTest, TheLogReadsClearly) {
     const QStringList raw = viewLines();
     ASSERT_GE(raw.size(), 2) << str(raw);
     EXPECT_TRUE(raw[0].startsWith("—— ") && raw[0].endsWith("  Между обменами")) << str(raw);
-    static const QRegularExpression drained(QStringLiteral("^ *(\\d+) мс  ФР→ПК +сброшено \\d+ байт$"));
+    static const QRegularExpression drained(
+        QStringLiteral("^ *(\\d+) мс  ФР→ПК +сброшено \\d+ байт$"));
     const QRegularExpressionMatch match = drained.match(raw[1]);
     ASSERT_TRUE(match.hasMatch()) << raw[1].toStdString();
     EXPECT_LT(match.captured(1).toInt(), 1000) << "timed from its own heading";

@@ -37,15 +37,13 @@ protected:
 
 // The event loop's longest pause while `work` runs, measured by a timer that ticks every
 // millisecond on the window's thread.
-template <typename Work>
-qint64 longestEventLoopPause(Work work) {
+template <typename Work> qint64 longestEventLoopPause(Work work) {
     QElapsedTimer sinceTick;
     qint64 longest = 0;
     QTimer ticker;
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
     sinceTick.start();
     ticker.start();
     work();
@@ -163,8 +161,8 @@ TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
     EXPECT_TRUE(w.N2->isEnabled());
     EXPECT_FALSE(progress()->isVisible());
     // A stopped job does not look finished.
-    EXPECT_EQ(panel1(), QStringLiteral("Печать остановлена. Напечатано строк: %1 из 20.")
-                            .arg(printed));
+    EXPECT_EQ(panel1(),
+              QStringLiteral("Печать остановлена. Напечатано строк: %1 из 20.").arg(printed));
 }
 
 TEST_F(ExchangeTest, ClosingTheWindowStopsTheExchangeAndStoresTheSettings) {

@@ -47,8 +47,8 @@ struct LineFault {
     const char *name;
     std::vector<std::string> options;
     QString panel, memo;
-    double maxReads; // the reads the exchange may wait out, each up to the input time-out
-    long trailingBytes = 0; // bytes 0x41 the register goes on sending after the exchange
+    double maxReads;          // the reads the exchange may wait out, each up to the input time-out
+    long trailingBytes = 0;   // bytes 0x41 the register goes on sending after the exchange
     bool realTimeOut = false; // waits out the real input time-out rather than a short one
 };
 
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LineFaults,
     ::testing::Values(
         // Silence after ENQ: 1 + 1 handshake reads, 50 waiting for STX, 2 closing reads.
-        LineFault{"SilentAfterEnq", {"--fault", "silent-after-enq@2"}, kNoAnswer, kNoData, 54, 0,
-                  true},
+        LineFault{
+            "SilentAfterEnq", {"--fault", "silent-after-enq@2"}, kNoAnswer, kNoData, 54, 0, true},
         // The reply stops after five bytes: the collection ends at the first silent read.
         LineFault{"CutShort", {"--fault", "cut-reply=5@2"}, kOk, kNoData, 4},
         // A reply without its ETX keeps every byte that came.
@@ -96,15 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A register slow to announce its reply is waited for.
         LineFault{"SlowEnq", {"--fault", "enq-delay=700@2"}, kOk, kFiveLines, 10},
         // A flood instead of the reply: bounded by the reads the exchange allows.
-        LineFault{"FloodInsteadOfReply", {"--fault", "flood=5000@2"}, kNoAnswer, kNoData, 4,
-                  5000}),
+        LineFault{"FloodInsteadOfReply", {"--fault", "flood=5000@2"}, kNoAnswer, kNoData, 4, 5000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, SilenceAfterTheProbeReportsNoLinkAndSendsNothingMore) {
-    register_ = std::make_unique<SimProcess>(
-        std::vector<std::string>{"--name", "COM1", "--probe-at", "1=silent", "--probe-at",
-                                 "3=silent"},
-        portDir.string());
+    register_ =
+        std::make_unique<SimProcess>(std::vector<std::string>{"--name", "COM1", "--probe-at",
+                                                              "1=silent", "--probe-at", "3=silent"},
+                                     portDir.string());
     TForm1 &w = open();
     auto start = Clock::now();
     click(w.Button4);
@@ -173,20 +172,19 @@ TEST_F(FaultTest, OddPasswordTextsGiveTheirPasswordByteAndNothingWorse) {
         QString text;
         std::uint8_t password;
     } cases[] = {
-        {QString(300, 'A'), 0xAA},         // only the first 300 mod 256 = 44 digits count
-        {QString(256, '1'), 0x00},         // a count of 0 gives 0
-        {QStringLiteral("пароль"), 0x00},  // Cyrillic is no hexadecimal digit
-        {QStringLiteral(" 1F"), 0x00},     // neither is a blank
-        {QStringLiteral("1 F"), 0x00},
-        {QString(), 0x00},
+        {QString(300, 'A'), 0xAA},        // only the first 300 mod 256 = 44 digits count
+        {QString(256, '1'), 0x00},        // a count of 0 gives 0
+        {QStringLiteral("пароль"), 0x00}, // Cyrillic is no hexadecimal digit
+        {QStringLiteral(" 1F"), 0x00},    // neither is a blank
+        {QStringLiteral("1 F"), 0x00},    {QString(), 0x00},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());
         const std::size_t before = register_->bytesReceived().size();
         w.Edit33->setText(c.text);
         click(w.Button2);
-        ASSERT_TRUE(SimProcess::waitUntil(
-            [&] { return register_->bytesReceived().size() >= before + 7; }));
+        ASSERT_TRUE(
+            SimProcess::waitUntil([&] { return register_->bytesReceived().size() >= before + 7; }));
         Bytes got = register_->bytesReceived();
         EXPECT_EQ(Bytes(got.begin() + static_cast<long>(before),
                         got.begin() + static_cast<long>(before) + 7),
@@ -198,7 +196,8 @@ TEST_F(FaultTest, OddPasswordTextsGiveTheirPasswordByteAndNothingWorse) {
 TEST_F(FaultTest, AHugeMemoIsCountedQuicklyAndSkippedAtOnceWithThePortClosed) {
     TForm1 &w = open();
     QString text;
-    for (int i = 0; i < 30000; ++i) text += QStringLiteral("Строка номер %1\n").arg(i);
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral("Строка номер %1\n").arg(i);
     w.Memo2->setPlainText(text);
     auto start = Clock::now();
     EXPECT_EQ(w.memo2DisplayLines().size(), 30000);
@@ -211,13 +210,14 @@ TEST_F(FaultTest, AHugeMemoIsCountedQuicklyAndSkippedAtOnceWithThePortClosed) {
 TEST_F(FaultTest, VeryLongLinesInEachStylePrintAsTheirDisplayLines) {
     TForm1 &w = connectTo({});
     QString text;
-    for (const QString &marker : {QString(), QStringLiteral("!"), QStringLiteral("?"),
-                                  QStringLiteral("^")})
+    for (const QString &marker :
+         {QString(), QStringLiteral("!"), QStringLiteral("?"), QStringLiteral("^")})
         text += marker + QString(2000, QChar(0x0416)) + "\n";
     w.Memo2->setPlainText(text);
     const QStringList lines = w.memo2DisplayLines();
     ASSERT_GT(lines.size(), 4 * 2000 / 40);
-    for (const QString &line : lines) EXPECT_LE(line.size(), 40);
+    for (const QString &line : lines)
+        EXPECT_LE(line.size(), 40);
     click(w.Button48);
     ASSERT_TRUE(SimProcess::waitUntil(
         [&] { return register_->tapeLines().size() >= static_cast<std::size_t>(lines.size()); },

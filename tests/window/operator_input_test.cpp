@@ -82,9 +82,9 @@ TEST_F(OperatorInputTest, ARestoredPortIsNoChangeUntilTheOperatorChangesIt) {
     ASSERT_EQ(w.ComboBox1->currentText(), "COM3");
 
     // Enter, keypad Enter and Tab in the box change nothing, so they report nothing.
-    for (auto [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
-                                  std::pair{Qt::Key_Enter, Qt::KeypadModifier},
-                                  std::pair{Qt::Key_Tab, Qt::NoModifier}}) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier},
+          std::pair{Qt::Key_Tab, Qt::NoModifier}}) {
         w.ComboBox1->setFocus(Qt::TabFocusReason);
         press(key, modifiers);
     }
@@ -139,7 +139,7 @@ TEST_F(OperatorInputTest, TheDesktopsCloseClosesThePortThenStoresTheSettings) {
 
     QLockFile settingsLock(QString::fromStdString(settingsFile().string() + ".lock"));
     ASSERT_TRUE(settingsLock.tryLock());
-    std::atomic<bool> closedFirst {false};
+    std::atomic<bool> closedFirst{false};
     std::thread watcher([&] {
         closedFirst = SimProcess::waitUntil([&] { return !processHolds(line); }, 5000);
         settingsLock.unlock();

@@ -50,7 +50,9 @@ protected:
         box->hidePopup();
         return tips;
     }
-    QString at(const std::string &name) const { return QString::fromStdString((dev() / name).string()); }
+    QString at(const std::string &name) const {
+        return QString::fromStdString((dev() / name).string());
+    }
 };
 
 TEST_F(PortToolTipsTest, EachItemNamesItsDeviceAndWhatItIs) {
@@ -67,8 +69,15 @@ TEST_F(PortToolTipsTest, EachItemNamesItsDeviceAndWhatItIs) {
     const QString ftdi =
         at("ttyUSB0") + QStringLiteral(" — USB-адаптер usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
     const QStringList expected{at("ttyS0") + QStringLiteral(" — встроенный UART"),
-                               at("ttyACM0") + QStringLiteral(" — USB-адаптер usb-Arduino_Uno_7573-if00"),
-                               ftdi, none, none, none, ftdi, none, none};
+                               at("ttyACM0") +
+                                   QStringLiteral(" — USB-адаптер usb-Arduino_Uno_7573-if00"),
+                               ftdi,
+                               none,
+                               none,
+                               none,
+                               ftdi,
+                               none,
+                               none};
     EXPECT_EQ(toolTipsOnOpening(w.ComboBox1).join('\n').toStdString(),
               expected.join('\n').toStdString());
     // The items themselves keep their names.

@@ -28,17 +28,25 @@ const std::vector<std::string> kInitialTape = {
     "plain  |                 00000001 #012345",
     "double |          СПАСИБО",
     "double |       ЗА ПОКУПКУ!",
-    "plain  | ", "plain  | ", "plain  | ", "plain  | ",
-    "plain  | ", "plain  | ", "plain  | ", "plain  | ",
+    "plain  | ",
+    "plain  | ",
+    "plain  | ",
+    "plain  | ",
+    "plain  | ",
+    "plain  | ",
+    "plain  | ",
+    "plain  | ",
 };
 
 std::string rightTrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
 std::vector<std::string> trimmed(std::vector<std::string> lines) {
-    for (std::string &l : lines) l = rightTrimmed(l);
+    for (std::string &l : lines)
+        l = rightTrimmed(l);
     return lines;
 }
 
@@ -116,8 +124,8 @@ TEST_F(PrintTest, AMarkerAloneSendsItsStylesFrameWithoutText) {
     const std::size_t before = register_->bytesReceived().size();
     w.Memo2->setPlainText("!\n?\n\n");
     click(w.Button48);
-    const Bytes bold = {0x05, 0x02, 0x00, 0x30, 0x87, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-                        0x01, 0x01, 0x00, 0x00, 0x00, 0x03, 0x30 ^ 0x84};
+    const Bytes bold = {0x05, 0x02, 0x00, 0x30, 0x87, 0x00, 0x01, 0x00, 0x01,
+                        0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x03, 0x30 ^ 0x84};
     const Bytes empty = {0x05, 0x02, 0x00, 0x30, 0x4C, 0x03, 0x30 ^ 0x4F};
     ASSERT_TRUE(SimProcess::waitUntil([&] { return tape(3).size() == 3; }));
     Bytes got = register_->bytesReceived();
@@ -176,8 +184,9 @@ TEST_F(SampleFileTest, SavingWritesWindows1251WithCrLfAndOpeningGivesTheSameText
 
 TEST_F(SampleFileTest, AnyLineBreakOpensAsTheSameLines) {
     TForm1 &w = open();
-    for (const std::string &content : {std::string("a\nb\n\nc"), std::string("a\rb\r\rc"),
-                                       std::string("a\r\nb\r\n\r\nc"), std::string("a\rb\n\r\nc")}) {
+    for (const std::string &content :
+         {std::string("a\nb\n\nc"), std::string("a\rb\r\rc"), std::string("a\r\nb\r\n\r\nc"),
+          std::string("a\rb\n\r\nc")}) {
         writeBytes(file("in.txt"), Bytes(content.begin(), content.end()));
         fileAnswers = {q(file("in.txt"))};
         w.N2Click();

@@ -24,8 +24,8 @@ protected:
 };
 
 TEST_F(QueryTest, StatusShowsFiveLinesAndNamesTheModelEvenWhenBytesNeedEscapes) {
-    TForm1 &w = connectTo({"--serial", "00100345", "--date", "250310", "--time", "0903",
-                           "--model", "0E", "--mode", "03", "--shifts", "1003"});
+    TForm1 &w = connectTo({"--serial", "00100345", "--date", "250310", "--time", "0903", "--model",
+                           "0E", "--mode", "03", "--shifts", "1003"});
     w.Memo1->setPlainText("old text");
     click(w.Button15);
     EXPECT_EQ(memo1(), QStringLiteral("Режим ФР -03\n"
@@ -99,7 +99,7 @@ TEST_F(QueryTest, ARegisterSilentAfterTheFrameGivesNoAnswerAndNoData) {
     EXPECT_EQ(panel1(), QStringLiteral("Нет ответа от ФР-Ошибка"));
     EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
     EXPECT_LT(seconds, 51 * kShortReadMs / 1000.0 + 3); // 51 unanswered reads, and no more
-    click(w.Button15); // the next exchange works
+    click(w.Button15);                                  // the next exchange works
     EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
 }
 
@@ -108,8 +108,8 @@ TEST_F(QueryTest, ThePasswordIsReadAsHexadecimalForEveryFrame) {
     EXPECT_EQ(panel1(), QStringLiteral("8C-Неверный пароль.Измените пароль на закладке НАСТРОЙКА"));
     EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
     int probe = 3;
-    for (const QString &typed : {QStringLiteral("1f"), QStringLiteral("1Fh"),
-                                 QStringLiteral("001F")}) {
+    for (const QString &typed :
+         {QStringLiteral("1f"), QStringLiteral("1Fh"), QStringLiteral("001F")}) {
         SCOPED_TRACE(typed.toStdString());
         w.Edit33->setText(typed);
         click(w.Button15);

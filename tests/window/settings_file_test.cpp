@@ -126,13 +126,11 @@ TEST_P(StrangeSettings, AreReportedOnceReadAsEmptyAndNeverReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StrangeSettings,
     ::testing::Values(
-        StrangeSettingsCase{"pipe", [](const fs::path &at, const fs::path &) { return makePipe(at); },
-                            "канал"},
-        StrangeSettingsCase{"folder",
-                            [](const fs::path &at, const fs::path &) {
-                                return fs::create_directory(at);
-                            },
-                            "папка"},
+        StrangeSettingsCase{
+            "pipe", [](const fs::path &at, const fs::path &) { return makePipe(at); }, "канал"},
+        StrangeSettingsCase{
+            "folder", [](const fs::path &at, const fs::path &) { return fs::create_directory(at); },
+            "папка"},
         StrangeSettingsCase{"linkToAPipe",
                             [](const fs::path &at, const fs::path &root) {
                                 return makePipe(root / "pipe") && linkTo(at, root / "pipe");

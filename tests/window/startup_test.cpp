@@ -18,7 +18,8 @@ namespace {
 
 QStringList items(QComboBox *box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
@@ -125,8 +126,8 @@ TEST_F(WindowTest, PortAndSpeedComeBackAsTheyWereLeftEvenWhenEmptyOrInvalid) {
         QString port, speed;
     };
     for (const Case &c :
-         {Case{"COM7", "9600"}, Case{"", ""}, Case{"/dev/ttyUSB3", "abc"},
-          Case{"COM1,2", " 9600 "}, Case{"@Variant(x)", "a=b;c"}, Case{"\"q\"\\", "Порт №1"}}) {
+         {Case{"COM7", "9600"}, Case{"", ""}, Case{"/dev/ttyUSB3", "abc"}, Case{"COM1,2", " 9600 "},
+          Case{"@Variant(x)", "a=b;c"}, Case{"\"q\"\\", "Порт №1"}}) {
         TForm1 &w = open();
         w.ComboBox1->setEditText(c.port);
         w.ComboBox2->setEditText(c.speed);

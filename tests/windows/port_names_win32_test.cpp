@@ -21,15 +21,11 @@ struct NameCase {
 
 TEST(WindowsPortNames, ResolveToTheSystemsOwnDeviceNames) {
     const NameCase cases[] = {
-        {"COM1", "\\\\.\\COM1"},
-        {"com3", "\\\\.\\COM3"},
+        {"COM1", "\\\\.\\COM1"},          {"com3", "\\\\.\\COM3"},
         {"COM10", "\\\\.\\COM10"}, // the plain name of COM10 and up would be a file
-        {"COM255", "\\\\.\\COM255"},
-        {"\\\\.\\COM12", "\\\\.\\COM12"},
-        {"\\\\.\\CNCA0", "\\\\.\\CNCA0"},
-        {"CNCA0", "\\\\.\\CNCA0"},
-        {"C:\\ports\\x", "C:\\ports\\x"},
-        {"", nullptr},
+        {"COM255", "\\\\.\\COM255"},      {"\\\\.\\COM12", "\\\\.\\COM12"},
+        {"\\\\.\\CNCA0", "\\\\.\\CNCA0"}, {"CNCA0", "\\\\.\\CNCA0"},
+        {"C:\\ports\\x", "C:\\ports\\x"}, {"", nullptr},
     };
     for (const NameCase &c : cases) {
         const ResolvedPort resolved = resolvePortName(c.typed, PortNameContext{});
@@ -65,8 +61,8 @@ TEST(WindowsPort, AMissingPortSaysSo) {
 // A typed path to a file is opened only to see it is no serial device: closed again untouched.
 TEST(WindowsPort, AFileIsNoPortAndStaysAsItWas) {
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tarvel-not-a-port-" +
-                                                  std::to_string(GetCurrentProcessId()));
+        std::filesystem::temp_directory_path() /
+        ("tarvel-not-a-port-" + std::to_string(GetCurrentProcessId()));
     { std::ofstream(file, std::ios::binary) << "keep"; }
     TCommPortDriver port;
     port.setPortName(file.string());

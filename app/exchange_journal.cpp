@@ -2,6 +2,7 @@
 #include "app/exchange_journal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include "app/exchange_log_window.h"
 #include "app/file_name_dialog.h"
 #include "app/operator_dialogs.h"
-#include "app/tform1.h"
 #include "platform/file_io.h"
 #include "platform/shown_text.h"
 #include "version.h"
@@ -126,7 +126,7 @@ bool ExchangeJournal::startTrace(const QString &path, QString &error) {
 }
 
 void ExchangeJournal::traceFailed(const QString &reason) {
-    dialogs_.message(&form_, kApplicationTitle,
+    dialogs_.message(&form_, QApplication::applicationName(),
                      QStringLiteral("Журнал обмена больше не пишется в файл: %1").arg(reason),
                      OperatorDialogs::Icon::Error);
 }
@@ -198,7 +198,7 @@ void ExchangeJournal::saveLog() {
     const std::string bytes = savedText().toUtf8().toStdString();
     if (const tarvel::platform::FileError error =
             tarvel::platform::replaceFile(QFile::encodeName(name).toStdString(), bytes)) {
-        dialogs_.message(&form_, kApplicationTitle,
+        dialogs_.message(&form_, QApplication::applicationName(),
                          QStringLiteral("Журнал не сохранен: %1 — %2")
                              .arg(QDir::toNativeSeparators(name),
                                   QString::fromStdString(tarvel::platform::fileErrorReason(error))),

@@ -1,20 +1,26 @@
 // The exchange runner.
 #include "app/exchange_runner.h"
 
+#ifdef _WIN32
+#include <QWinEventNotifier>
+#else
 #include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <unistd.h>
+#endif
 
 ExchangeRunner::ExchangeRunner(QObject *parent) : QObject(parent) {
-    if (pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) wakeFds_[0] = wakeFds_[1] = -1;
-    wake_ = new QSocketNotifier(wakeFds_[0], QSocketNotifier::Read, this);
-    connect(wake_, &QSocketNotifier::activated, this, [this] {
-        char junk[64];
-        while (read(wakeFds_[0], junk, sizeof junk) > 0) {
-        }
+    // Cleared before the queue is read: a wake-up given meanwhile wakes the window again.
+    auto woken = [this] {
+        wake_.clear();
         runPosted();
-    });
+    };
+#ifdef _WIN32
+    auto *notifier = new QWinEventNotifier(wake_.waitHandle(), this);
+    connect(notifier, &QWinEventNotifier::activated, this, woken);
+#else
+    auto *notifier = new QSocketNotifier(wake_.pollDescriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, woken);
+#endif
+    wakeNotifier_ = notifier;
 }
 
 ExchangeRunner::~ExchangeRunner() {
@@ -22,9 +28,7 @@ ExchangeRunner::~ExchangeRunner() {
         stop_.request();
         worker_.join();
     }
-    delete wake_;
-    for (int fd : wakeFds_)
-        if (fd >= 0) close(fd);
+    delete wakeNotifier_; // before what it watches goes
 }
 
 bool ExchangeRunner::start(std::function<void()> work, std::function<void()> done) {
@@ -54,8 +58,7 @@ void ExchangeRunner::post(std::function<void()> call) {
         std::lock_guard lock(mutex_);
         if (call) posted_.push_back(std::move(call));
     }
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFds_[1], &byte, 1); // a full pipe is awake already
+    wake_.wake();
 }
 
 // On the window's thread: the posted calls in order, then the end once the work returned.

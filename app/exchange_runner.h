@@ -12,8 +12,7 @@
 #include <thread>
 
 #include "link/stop_signal.h"
-
-class QSocketNotifier;
+#include "link/wake_signal.h"
 
 class ExchangeRunner : public QObject {
     Q_OBJECT
@@ -54,7 +53,7 @@ private:
 
     std::mutex mutex_; // guards posted_ and ended_
     std::deque<std::function<void()>> posted_;
-    bool ended_ = false;        // the work has returned
-    int wakeFds_[2] = {-1, -1}; // the exchange's thread wakes the window's here
-    QSocketNotifier *wake_ = nullptr;
+    bool ended_ = false;              // the work has returned
+    tarvel::WakeSignal wake_;         // the exchange's thread wakes the window's here
+    QObject *wakeNotifier_ = nullptr; // the window's event loop watching wake_
 };

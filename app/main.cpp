@@ -59,8 +59,9 @@ QIcon applicationIcon() {
 int main(int argc, char *argv[]) {
     if (int status = answerInformationOptions(argc, argv); status >= 0) return status;
     QApplication application(argc, argv);
-    // No application display name: on X11 Qt would append it to the window caption.
-    QApplication::setApplicationName(kApplicationTitle);
+    // The application title: the task bar's text and the caption of every message box. No
+    // application display name: on X11 Qt would append it to the window caption.
+    QApplication::setApplicationName(QStringLiteral("Tarvel Print"));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
     // The base name of the installed desktop entry, so the desktop pairs the window with it.
     QApplication::setDesktopFileName(QStringLiteral("tarvel-print"));

@@ -9,60 +9,6 @@
 #include <QEvent>
 #include <QSignalBlocker>
 
-#ifndef _WIN32
-#include "link/device_check.h"
-
-#include <cerrno>
-#include <filesystem>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-#ifndef _WIN32
-std::string groupOf(gid_t gid) {
-    if (const group *g = getgrgid(gid)) return g->gr_name;
-    return std::to_string(gid);
-}
-#endif
-
-// The device the entry resolves to and what it is, or why a connect would refuse it, in the
-// words the connect uses.
-std::string portToolTip(const tarvel::PortDescription &port,
-                        [[maybe_unused]] const tarvel::PortNameContext &context) {
-#ifndef _WIN32
-    if (port.kind == tarvel::PortDescription::Kind::None) return tarvel::portDescriptionText(port);
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::canonical(port.device, ec);
-    const std::string device = ec ? port.device : target.string();
-    // The built-in UARTs and the adapters are told by their names; anything else must prove to
-    // be a serial line as the connect would check it.
-    if (port.kind == tarvel::PortDescription::Kind::Other) {
-        const tarvel::DeviceCheck check = tarvel::checkSerialDevice(port.device, context.sysRoot);
-        using Refusal = tarvel::PortOpenFailure::Kind;
-        if (check.refusal == Refusal::NoSuchPort) return device + " — нет устройства";
-        if (check.refusal != Refusal::None) return device + " — не последовательный порт";
-    }
-    if (access(port.device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
-        struct stat node {};
-        const std::string group =
-            stat(port.device.c_str(), &node) == 0 ? groupOf(node.st_gid) : std::string("?");
-        return device + " — нет доступа: группа " + group;
-    }
-    tarvel::PortDescription shown = port;
-    shown.device = device;
-    if (port.kind == tarvel::PortDescription::Kind::Other)
-        return device + " — последовательный порт";
-    return tarvel::portDescriptionText(shown);
-#else
-    return tarvel::portDescriptionText(port);
-#endif
-}
-
-} // namespace
-
 PortToolTips *PortToolTips::attach(QComboBox *box) {
     return new PortToolTips(box);
 }
@@ -92,7 +38,8 @@ void PortToolTips::refresh() {
     for (int i = 0; i < box_->count(); ++i) {
         const tarvel::PortDescription port =
             tarvel::describePort(box_->itemText(i).toStdString(), context);
-        box_->setItemData(i, QString::fromStdString(portToolTip(port, context)), Qt::ToolTipRole);
+        box_->setItemData(i, QString::fromStdString(tarvel::portStateText(port, context)),
+                          Qt::ToolTipRole);
     }
 }
 

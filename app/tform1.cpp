@@ -1,15 +1,16 @@
 // The main window's handlers: each reads the controls, starts one exchange off the window's
-// thread and puts its results into the controls when it is over. The controls are set up in
-// tform1_form.cpp.
+// thread and puts its results into the controls when it is over. The controls are built in
+// tform1_form.cpp; they are connected to the handlers here, in connectControls().
 #include "app/tform1.h"
 
 #include "app/display_lines.h"
 #include "app/exchange_journal.h"
 #include "app/exchange_runner.h"
 #include "app/file_name_dialog.h"
+#include "app/operator_change.h"
 #include "app/operator_dialogs.h"
-#include "app/port_choices.h"
 #include "app/port_failure_text.h"
+#include "app/port_tooltips.h"
 #include "app/settings_store.h"
 #include "exchanges/connect_exchange.h"
 #include "exchanges/port_search.h"
@@ -24,6 +25,7 @@
 #include "printing/print_text.h"
 #include "printing/sample_file.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,8 +44,6 @@
 
 #include <optional>
 
-const QString kApplicationTitle = QStringLiteral("Tarvel Print");
-
 namespace {
 
 const QString kSearchStopText = QStringLiteral("Остановить поиск");
@@ -60,30 +60,46 @@ QString fromCp1251(const std::string &bytes) {
     return QString::fromStdU16String(tarvel::cp1251ToUnicode(bytes));
 }
 
+// Shows the port or speed the search names in its box: the list's item of that text, so the
+// box's selection follows too; the text alone when the list has no such item.
+void showChoice(QComboBox *box, const std::string &text) {
+    const QString shown = QString::fromStdString(text);
+    const int index = box->findText(shown);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else
+        box->setEditText(shown);
+}
+
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
-    setupUi();
+    setupUi(this);
+    Edit33->setText(SettingsStore::defaultPassword());
     journal_ = new ExchangeJournal(*this, CommPortDriver1, *dialogs_);
-
-    progress_ = new QProgressBar(statusBar());
-    progress_->setObjectName("SearchProgress");
-    progress_->setAccessibleName(QStringLiteral("Ход обмена"));
-    progress_->setFixedWidth(140);
-    progress_->setTextVisible(true);
-    progress_->hide();
-    statusBar()->addPermanentWidget(progress_);
-
     runner_ = new ExchangeRunner(this);
-    connect(runner_, &ExchangeRunner::finished, this, &TForm1::exchangeFinished);
+    idleDrain_ = new QTimer(this);
+    connectControls();
+    setLineTimings({});
+}
+
+void TForm1::connectControls() {
+    PortToolTips::attach(ComboBox1);
+    // Only the operator's change of the text counts; the program's own settings do not.
+    new OperatorChangeWatch(ComboBox1, [this] { ComboBox1Change(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
+    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
     // Esc stops the running exchange as its button does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { requestStop(false); });
-
-    idleDrain_ = new QTimer(this);
+    connect(runner_, &ExchangeRunner::finished, this, &TForm1::exchangeFinished);
     connect(idleDrain_, &QTimer::timeout, this, [this] { drainTick(); });
-    setLineTimings({});
 }
 
 TForm1::~TForm1() {
@@ -109,10 +125,14 @@ QStringList TForm1::buttonTexts(const QPushButton *button) const {
     return {rest, stopText(button), kStopPendingText};
 }
 
+std::array<QPushButton *, 5> TForm1::startButtons() const {
+    return {Button4, Button12, Button15, Button2, Button48};
+}
+
 // A button that is too narrow for one of its texts grows about its centre, staying on its page;
 // the controls around it stay where they are.
 void TForm1::fitButtonsToTexts() {
-    for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48}) {
+    for (QPushButton *button : startButtons()) {
         QStyleOptionButton option;
         option.initFrom(button);
         option.rect = button->rect();
@@ -146,6 +166,12 @@ void TForm1::requestStop(bool byClick) {
         runner_->requestStop();
     stopPending_ = true;
     stopButton_->setText(kStopPendingText);
+}
+
+bool TForm1::clickWhileRunning(QPushButton *button) {
+    if (!runner_->running()) return false;
+    if (button == stopButton_) requestStop(true);
+    return true;
 }
 
 void TForm1::showEvent(QShowEvent *event) {
@@ -185,7 +211,7 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::errorMessage(const QString &text) {
-    dialogs_->message(this, kApplicationTitle, text, OperatorDialogs::Icon::Error);
+    dialogs_->message(this, QApplication::applicationName(), text, OperatorDialogs::Icon::Error);
 }
 
 // The port names of this machine and the operator's own mapping, read afresh for each exchange.
@@ -233,18 +259,18 @@ bool TForm1::startExchange(QPushButton *starter, std::function<void()> work,
     restText_ = starter->text();
     starter->setText(stopText(starter));
     starter->setFocus(Qt::OtherFocusReason);
-    for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48})
+    for (QPushButton *button : startButtons())
         button->setEnabled(button == starter);
     stopButton_ = starter;
     stopPending_ = false;
     startedAt_.start();
     runner_->start(std::move(work), [this, done = std::move(done)] {
-        for (QPushButton *button : {Button4, Button12, Button15, Button2, Button48})
+        for (QPushButton *button : startButtons())
             button->setEnabled(true);
         QPushButton *starter = stopButton_;
         starter->setText(restText_);
         stopButton_ = nullptr;
-        progress_->hide();
+        SearchProgress->hide();
         journal_->exchangeEnded();
         done();
         // The focus goes back to the button that started the exchange, unless the operator has
@@ -258,18 +284,18 @@ bool TForm1::startExchange(QPushButton *starter, std::function<void()> work,
 }
 
 void TForm1::showProgress(int step, int total) {
-    progress_->setRange(0, total);
-    progress_->setValue(step);
-    progress_->setFormat(QStringLiteral("%1 из %2").arg(step).arg(total));
-    progress_->show();
+    SearchProgress->setRange(0, total);
+    SearchProgress->setValue(step);
+    SearchProgress->setFormat(QStringLiteral("%1 из %2").arg(step).arg(total));
+    SearchProgress->show();
 }
 
 // A phase of an exchange that is no numbered step: the bar stands full with the phase's name.
 void TForm1::showPhase(const QString &text) {
-    progress_->setRange(0, 1);
-    progress_->setValue(1);
-    progress_->setFormat(text);
-    progress_->show();
+    SearchProgress->setRange(0, 1);
+    SearchProgress->setValue(1);
+    SearchProgress->setFormat(text);
+    SearchProgress->show();
 }
 
 // The idle drain's tick: whatever arrives between exchanges is thrown away.
@@ -282,13 +308,13 @@ void TForm1::drainTick() {
     journal_->recordDrain(CommPortDriver1.drainIdle());
 }
 
-void TForm1::Zapros(const std::string &probeAnswer) {
-    ProbeAnswer = probeAnswer;
+void TForm1::Zapros(const std::string &answer) {
+    ProbeAnswer = answer;
 }
 
-void TForm1::Otwet(const std::string &replyHex) {
+void TForm1::Otwet(const std::string &reply) {
     Memo1->clear();
-    ReplyHex = replyHex;
+    ReplyHex = reply;
 }
 
 void TForm1::Oshibka() {
@@ -315,10 +341,7 @@ void TForm1::showShortCommand(const tarvel::ShortCommandResult &result) {
 }
 
 void TForm1::Button4Click() {
-    if (runner_->running()) {
-        if (stopButton_ == Button4) requestStop(true);
-        return;
-    }
+    if (clickWhileRunning(Button4)) return;
     StatusPanel1->clear();
     if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
     const QString portText = ComboBox1->currentText();
@@ -352,10 +375,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button12Click() {
-    if (runner_->running()) {
-        if (stopButton_ == Button12) requestStop(true);
-        return;
-    }
+    if (clickWhileRunning(Button12)) return;
     StatusPanel1->setText(QStringLiteral("Нет связи.СОМ порт отключен."));
     if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
     ProbeAnswer.clear();
@@ -374,8 +394,8 @@ void TForm1::Button12Click() {
             runner_->post([this] { showPhase(QStringLiteral("Состояние ФР")); });
         if (progress.kind != tarvel::ExchangeProgress::Kind::SearchStep) return;
         runner_->post([this, progress] {
-            ComboBox1->setCurrentIndex(progress.portIndex);
-            ComboBox2->setCurrentIndex(progress.speedIndex);
+            showChoice(ComboBox1, progress.port);
+            showChoice(ComboBox2, progress.speed);
             showProgress(progress.step, progress.total);
         });
     });
@@ -395,9 +415,9 @@ void TForm1::Button12Click() {
                 StatusPanel1->setText(panel1);
                 return;
             }
-            if (result->portIndex >= 0) {
-                ComboBox1->setCurrentIndex(result->portIndex);
-                ComboBox2->setCurrentIndex(result->speedIndex);
+            if (!result->port.empty()) {
+                showChoice(ComboBox1, result->port);
+                showChoice(ComboBox2, result->speed);
             }
             showOpenFailure(result->lastOpened, result->lastOpenFailure, ComboBox1->currentText());
             Zapros(result->probeAnswer);
@@ -435,18 +455,12 @@ void TForm1::Zapros_sostoyanie() {
 }
 
 void TForm1::Button15Click() {
-    if (runner_->running()) {
-        if (stopButton_ == Button15) requestStop(true);
-        return;
-    }
+    if (clickWhileRunning(Button15)) return;
     Zapros_sostoyanie();
 }
 
 void TForm1::Button2Click() {
-    if (runner_->running()) {
-        if (stopButton_ == Button2) requestStop(true);
-        return;
-    }
+    if (clickWhileRunning(Button2)) return;
     runShortCommand(tarvel::kModeCommand);
 }
 
@@ -519,10 +533,7 @@ QStringList TForm1::memo2DisplayLines() {
 }
 
 void TForm1::Button48Click() {
-    if (runner_->running()) {
-        if (stopButton_ == Button48) requestStop(true);
-        return;
-    }
+    if (clickWhileRunning(Button48)) return;
     const QStringList lines = memo2DisplayLines();
     if (lines.isEmpty()) {
         dialogs_->message(this, QStringLiteral("Error"), QStringLiteral("Нет текста для печати!"),
@@ -579,6 +590,16 @@ void TForm1::N3Click() {
         return;
     }
     confirmFileSaved(*dialogs_, this);
+}
+
+// The file dialogs are built on first use: each costs a noticeable share of the start-up time.
+// Once built, a dialog keeps the last name confirmed in it.
+QFileDialog &TForm1::fileDialog(QFileDialog *&dialog, const char *name,
+                                QFileDialog::AcceptMode mode) {
+    if (dialog) return *dialog;
+    dialog = new FileNameDialog(this, mode);
+    dialog->setObjectName(name);
+    return *dialog;
 }
 
 bool TForm1::exchangeRunning() const {

@@ -1,8 +1,10 @@
 // The main window: three tabs (connect, status, printing), the status bar and the sample-receipt
 // menu. Its handlers read the controls, run one exchange through the protocol code and put the
-// results back into the controls.
+// results back into the controls. The controls themselves come from the form (tform1_form.h).
 #pragma once
 
+#include "app/operator_dialogs.h"
+#include "app/tform1_form.h"
 #include "exchanges/exchange_context.h"
 #include "exchanges/short_command.h"
 #include "link/comm_port_driver.h"
@@ -12,29 +14,17 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/operator_dialogs.h"
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class ExchangeRunner;
-class QTabWidget;
-class QTimer;
-class QAction;
 class ExchangeJournal;
+class ExchangeRunner;
+class QTimer;
 
-// The title of the application: the task bar's text and the caption of its message boxes.
-extern const QString kApplicationTitle;
-
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TForm1Form {
     Q_OBJECT
 public:
     explicit TForm1(std::unique_ptr<OperatorDialogs> dialogs = nullptr, QWidget *parent = nullptr);
@@ -42,25 +32,10 @@ public:
     TForm1(const TForm1 &) = delete;
     TForm1 &operator=(const TForm1 &) = delete;
 
-    // Controls under their designer names, for the handlers and for tests.
-    QTabWidget *PageControl1;
-    QWidget *TabSheet3, *TabSheet4, *TabSheet11;
-    QLabel *Label42, *Label43, *Label34;
-    QComboBox *ComboBox1, *ComboBox2;
-    QLineEdit *Edit33;
-    QPushButton *Button4, *Button12, *Button15, *Button2, *Button48;
-    QPlainTextEdit *Memo1, *Memo2;
-    QLabel *StatusPanel0, *StatusPanel1; // the two panels of StatusBar1
-    QMenu *N1;
-    QAction *N2, *N3;
-    QFileDialog *OpenDialog1 = nullptr, *SaveDialog1 = nullptr; // built on first use
-
-    QProgressBar *progress_; // in the status bar while a search or a print job runs
-
-    // Owned by the exchange running off the window's thread while one runs; by the window else.
-    tarvel::TCommPortDriver CommPortDriver1;
-    std::string ProbeAnswer;
-    std::string ReplyHex;
+    // The port and the two shared texts, to look at; the exchanges own them while they run.
+    const tarvel::TCommPortDriver &commPortDriver() const { return CommPortDriver1; }
+    const std::string &probeAnswer() const { return ProbeAnswer; }
+    const std::string &replyHex() const { return ReplyHex; }
 
     // The line timings of the port and the exchanges; tests shorten them.
     void setLineTimings(const tarvel::LineTimings &timings);
@@ -87,8 +62,8 @@ public:
 
     // The steps every exchange is made of, as they reach the window: the probe's answer, the
     // reply (the answer memo is cleared for it), the result code into panel 1.
-    void Zapros(const std::string &probeAnswer);
-    void Otwet(const std::string &replyHex);
+    void Zapros(const std::string &answer);
+    void Otwet(const std::string &reply);
     void Oshibka();
     // One line printed in one style, as a print job of its own.
     void Print_srift_prostoj(const std::string &line);
@@ -111,12 +86,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The form: controls, texts, geometry and tab order (tform1_form.cpp).
-    void setupUi();
-    void buildConnectTab();
-    void buildStatusTab();
-    void buildPrintTab();
-    void buildMenu();
+    // Every signal of the controls, the shortcut and the timers to its handler, in one place.
+    void connectControls();
+    // The buttons that start an exchange; one runs at a time.
+    std::array<QPushButton *, 5> startButtons() const;
+    // A start button's click while an exchange runs: the button that started it stops it, the
+    // others do nothing. True when the click is taken so.
+    bool clickWhileRunning(QPushButton *button);
     QFileDialog &fileDialog(QFileDialog *&dialog, const char *name, QFileDialog::AcceptMode mode);
     void FormShow();
     void FormClose();
@@ -139,12 +115,17 @@ private:
     void drainTick();
     void errorMessage(const QString &text);
 
+    // Owned by the exchange running off the window's thread while one runs; by the window else.
+    tarvel::TCommPortDriver CommPortDriver1;
+    std::string ProbeAnswer;
+    std::string ReplyHex;
+
     std::unique_ptr<OperatorDialogs> dialogs_;
     QTimer *idleDrain_;
     ExchangeJournal *journal_;
     ExchangeRunner *runner_;
     tarvel::LineTimings timings_;
-    // The button that started the running exchange; it stops it, and keeps the focus.
+    // The button that started the running exchange; it stops it, and keeps the keyboard focus.
     QPushButton *stopButton_ = nullptr;
     QString restText_;         // its text at rest
     bool stopPending_ = false; // the operator asked for a stop once

@@ -1,21 +1,19 @@
-// The main window's form: its controls, their geometry and texts, the tab order, the menu and
-// the file dialogs. The handlers that give the controls their work live in tform1.cpp.
-#include "app/file_name_dialog.h"
-#include "app/operator_change.h"
-#include "app/port_choices.h"
-#include "app/port_tooltips.h"
-#include "app/settings_store.h"
-#include "app/tform1.h"
+// The main window's form: its controls, their geometry and texts, the tab order and the menu.
+// The window (tform1.cpp) gives the controls their work.
+#include "app/tform1_form.h"
+
+#include "link/port_choices.h"
 #include "printing/sample_receipt.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -44,6 +42,13 @@ QPushButton *placeButton(QWidget *page, const char *name, const QString &text, Q
     return button;
 }
 
+template <std::size_t N> QStringList choices(const std::array<std::string_view, N> &list) {
+    QStringList items;
+    for (std::string_view item : list)
+        items << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+    return items;
+}
+
 QComboBox *placeCombo(QWidget *page, const char *name, QLabel *label, const QStringList &items,
                       const QString &text, QRect geometry) {
     auto *box = new QComboBox(page);
@@ -61,25 +66,31 @@ QComboBox *placeCombo(QWidget *page, const char *name, QLabel *label, const QStr
 
 } // namespace
 
-void TForm1::setupUi() {
-    setObjectName("TForm1");
-    setWindowTitle(kCaption);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+void TForm1Form::setupUi(QMainWindow *form) {
+    form->setObjectName("TForm1");
+    form->setWindowTitle(kCaption);
+    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     QFont font = QApplication::font();
     font.setPixelSize(11);
-    setFont(font);
+    form->setFont(font);
 
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new QTabWidget(form);
     PageControl1->setObjectName("PageControl1");
-    setCentralWidget(PageControl1);
+    form->setCentralWidget(PageControl1);
     buildConnectTab();
     buildStatusTab();
     buildPrintTab();
     PageControl1->setCurrentIndex(0);
 
-    auto *bar = new QStatusBar(this);
+    buildStatusBar(form);
+    buildMenu(form);
+    form->setFixedSize(kClientWidth, form->menuBar()->sizeHint().height() + kClientHeight);
+}
+
+void TForm1Form::buildStatusBar(QMainWindow *form) {
+    auto *bar = new QStatusBar(form);
     bar->setObjectName("StatusBar1");
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(kStatusBarHeight);
@@ -97,45 +108,45 @@ void TForm1::setupUi() {
     StatusPanel1->setAccessibleDescription(QStringLiteral("Состояние связи с ФР"));
     bar->addWidget(StatusPanel0, 0);
     bar->addWidget(StatusPanel1, 1);
-    setStatusBar(bar);
 
-    buildMenu();
-    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    SearchProgress = new QProgressBar(bar);
+    SearchProgress->setObjectName("SearchProgress");
+    SearchProgress->setAccessibleName(QStringLiteral("Ход обмена"));
+    SearchProgress->setFixedWidth(140);
+    SearchProgress->setTextVisible(true);
+    SearchProgress->hide();
+    bar->addPermanentWidget(SearchProgress);
+    form->setStatusBar(bar);
 }
 
-void TForm1::buildConnectTab() {
+void TForm1Form::buildConnectTab() {
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName("TabSheet3");
     PageControl1->addTab(TabSheet3, QStringLiteral("Подключение ФР"));
 
     Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СОМ порт"), 184, 96);
-    ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, kPorts, "COM1", {144, 112, 140, 21});
-    PortToolTips::attach(ComboBox1);
+    ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, choices(tarvel::kPortChoices), "COM1",
+                           {144, 112, 140, 21});
     Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
-    ComboBox2 = placeCombo(TabSheet3, "ComboBox2", Label43, kSpeeds, "115200", {144, 160, 140, 21});
+    ComboBox2 = placeCombo(TabSheet3, "ComboBox2", Label43, choices(tarvel::kSpeedChoices),
+                           "115200", {144, 160, 140, 21});
     Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Пароль (00-30h)"), 168, 192);
     Edit33 = new QLineEdit(TabSheet3);
     Edit33->setObjectName("Edit33");
     Edit33->setGeometry(144, 208, 140, 21);
-    Edit33->setText(SettingsStore::defaultPassword());
     Edit33->setAccessibleName(Label34->text());
     Label34->setBuddy(Edit33);
     Button4 =
         placeButton(TabSheet3, "Button4", QStringLiteral("Подключить ФР"), {336, 112, 129, 25});
     Button12 = placeButton(TabSheet3, "Button12", QStringLiteral("Поиск ФР"), {336, 160, 129, 25});
 
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Button4);
-    setTabOrder(Button4, Button12);
-    setTabOrder(Button12, Edit33);
-
-    // Only the operator's change of the text counts; the program's own settings do not.
-    new OperatorChangeWatch(ComboBox1, [this] { ComboBox1Change(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+    QWidget::setTabOrder(ComboBox1, ComboBox2);
+    QWidget::setTabOrder(ComboBox2, Button4);
+    QWidget::setTabOrder(Button4, Button12);
+    QWidget::setTabOrder(Button12, Edit33);
 }
 
-void TForm1::buildStatusTab() {
+void TForm1Form::buildStatusTab() {
     TabSheet4 = new QWidget;
     TabSheet4->setObjectName("TabSheet4");
     PageControl1->addTab(TabSheet4, QStringLiteral("Запрос состояния"));
@@ -158,13 +169,11 @@ void TForm1::buildStatusTab() {
     Button2 = placeButton(TabSheet4, "Button2", QStringLiteral("Запрос кода состояния"),
                           {392, 184, 145, 25});
 
-    setTabOrder(Button2, Memo1);
-    setTabOrder(Memo1, Button15);
-    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    QWidget::setTabOrder(Button2, Memo1);
+    QWidget::setTabOrder(Memo1, Button15);
 }
 
-void TForm1::buildPrintTab() {
+void TForm1Form::buildPrintTab() {
     TabSheet11 = new QWidget;
     TabSheet11->setObjectName("TabSheet11");
     PageControl1->addTab(TabSheet11, QStringLiteral("Печать"));
@@ -185,12 +194,11 @@ void TForm1::buildPrintTab() {
     Memo2->setAccessibleName(QStringLiteral("Образец чека"));
     Button48 = placeButton(TabSheet11, "Button48", QStringLiteral("Печать"), {408, 184, 105, 25});
 
-    setTabOrder(Button48, Memo2);
-    connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
+    QWidget::setTabOrder(Button48, Memo2);
 }
 
-void TForm1::buildMenu() {
-    QMenuBar *bar = menuBar();
+void TForm1Form::buildMenu(QMainWindow *form) {
+    QMenuBar *bar = form->menuBar();
     bar->setObjectName("MainMenu1");
     N1 = bar->addMenu(QStringLiteral("Образец чека"));
     N1->setObjectName("N1");
@@ -198,16 +206,4 @@ void TForm1::buildMenu() {
     N2->setObjectName("N2");
     N3 = N1->addAction(QStringLiteral("Сохранить"));
     N3->setObjectName("N3");
-    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
-    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
-}
-
-// The file dialogs are built on first use: each costs a noticeable share of the start-up time.
-// Once built, a dialog keeps the last name confirmed in it.
-QFileDialog &TForm1::fileDialog(QFileDialog *&dialog, const char *name,
-                                QFileDialog::AcceptMode mode) {
-    if (dialog) return *dialog;
-    dialog = new FileNameDialog(this, mode);
-    dialog->setObjectName(name);
-    return *dialog;
 }

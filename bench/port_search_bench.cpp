@@ -52,8 +52,8 @@ int run(int argc, char **argv) {
     std::size_t probes = 0;
     for (const auto &r : registers)
         probes += r->bytesReceived().size();
-    if (window->ProbeAnswer == "06" || window->ProbeAnswer == "15" ||
-        window->CommPortDriver1.Connected()) {
+    if (window->probeAnswer() == "06" || window->probeAnswer() == "15" ||
+        window->commPortDriver().Connected()) {
         std::fprintf(stderr, "port search: found a register where none answers\n");
         return 1;
     }

@@ -7,7 +7,7 @@
 
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationName(QStringLiteral("Tarvel Print"));
     TForm1 window;
     window.show();
     return QTest::qWaitForWindowExposed(&window) ? 0 : 1;

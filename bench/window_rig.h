@@ -69,7 +69,7 @@ public:
 
     // A fresh window, shown and exposed, as the operator first sees it.
     static std::unique_ptr<TForm1> openWindow() {
-        QApplication::setApplicationName(kApplicationTitle);
+        QApplication::setApplicationName(QStringLiteral("Tarvel Print"));
         auto window = std::make_unique<TForm1>(std::make_unique<TerminalDialogs>());
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -83,7 +83,7 @@ public:
         window.ComboBox1->setCurrentText(port);
         window.ComboBox2->setCurrentText(speed);
         runExchange(window, [&] { window.Button4Click(); });
-        return window.CommPortDriver1.Connected() && window.ProbeAnswer == "06";
+        return window.commPortDriver().Connected() && window.probeAnswer() == "06";
     }
 
     // Starts an exchange and waits in the window's event loop until it is over, without any

@@ -247,10 +247,9 @@ RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
     result.found = search.found;
     result.probeAnswer = search.probeAnswer;
     result.panel = terminalResultText(search.panel1);
-    const bool where = search.found && search.portIndex >= 0 && search.speedIndex >= 0;
-    if (where) {
-        result.port = std::string(kSearchPorts[search.portIndex]);
-        result.speed = std::stoi(std::string(kSearchSpeeds[search.speedIndex]));
+    if (search.found) {
+        result.port = search.port;
+        result.speed = std::stoi(search.speed);
     }
     if (!search.panel0.empty()) result.lines.push_back(search.panel0);
     result.lines.push_back(*result.panel);

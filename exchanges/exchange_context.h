@@ -23,12 +23,10 @@ struct ExchangeProgress {
         PrintLine,    // line `step` of `total` of a print job
     };
     Kind kind = Kind::Connect;
-    int step = 0; // 1-based; for a search step also the index into the port and speed lists
+    int step = 0; // 1-based
     int total = 0;
-    int portIndex = -1;  // search step: index into kSearchPorts
-    int speedIndex = -1; // search step: index into kSearchSpeeds
-    std::string port;
-    std::string speed;
+    std::string port;  // connect and search step: the port name tried ("COM3")
+    std::string speed; // and its speed ("9600")
 };
 
 struct ExchangeContext {

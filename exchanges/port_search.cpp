@@ -37,21 +37,18 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
     if (port.Connected()) port.Disconnect();
 
     int step = 0;
-    for (int p = 0; p < static_cast<int>(kSearchPorts.size()) && !answered(result.probeAnswer);
-         ++p) {
-        for (int s = 0; s < static_cast<int>(kSearchSpeeds.size()); ++s) {
+    for (std::string_view portName : kPortChoices) {
+        for (std::string_view speedText : kSpeedChoices) {
             if (guarded.stopped()) break;
-            result.portIndex = p;
-            result.speedIndex = s;
+            result.port = std::string(portName);
+            result.speed = std::string(speedText);
             context.report({.kind = ExchangeProgress::Kind::SearchStep,
                             .step = ++step,
                             .total = kSearchSteps,
-                            .portIndex = p,
-                            .speedIndex = s,
-                            .port = std::string(kSearchPorts[p]),
-                            .speed = std::string(kSearchSpeeds[s])});
-            port.setPortName(std::string(kSearchPorts[p]));
-            port.setBaudRateValue(speedValue(kSearchSpeeds[s]));
+                            .port = result.port,
+                            .speed = result.speed});
+            port.setPortName(result.port);
+            port.setBaudRateValue(speedValue(result.speed));
             result.lastOpened = port.Connect();
             result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
             if (result.lastOpened) result.probeAnswer = probeRegister(guarded);
@@ -59,7 +56,7 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
             port.Disconnect();
             if (answered(result.probeAnswer)) break;
         }
-        if (guarded.stopped()) break;
+        if (guarded.stopped() || answered(result.probeAnswer)) break;
     }
 
     result.stopped = guarded.stopped();
@@ -73,8 +70,8 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
         result.panel1 = "Нет связи.СОМ порт отключен.";
         return result;
     }
-    const std::string speed(kSearchSpeeds[result.speedIndex]);
-    result.panel0 = std::string(kSearchPorts[result.portIndex]);
+    const std::string speed = result.speed;
+    result.panel0 = result.port;
     result.panel1 = "ФР готов.Скорость - " + speed;
     if (result.probeAnswer == "06") {
         port.setPortName(result.panel0);

@@ -1,30 +1,28 @@
-// "Поиск ФР" as an operation: every port COM1…COM9 at every speed 2400…115200, a probe and a
-// pause each, until a register answers; then, when it is ready, its status.
+// "Поиск ФР" as an operation: every port of the port list at every speed of the speed list
+// (link/port_choices.h), a probe and a pause each, until a register answers; then, when it is
+// ready, its status. It reports the port and speed by name, so no front end depends on the
+// lists' order.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "exchanges/exchange_context.h"
 #include "exchanges/short_command.h"
+#include "link/port_choices.h"
 #include "link/serial_port.h"
 
 namespace tarvel {
 
-inline constexpr std::array<std::string_view, 9> kSearchPorts = {
-    "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
-inline constexpr std::array<std::string_view, 7> kSearchSpeeds = {
-    "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
-inline constexpr int kSearchSteps = static_cast<int>(kSearchPorts.size() * kSearchSpeeds.size());
+inline constexpr int kSearchSteps = static_cast<int>(kPortChoices.size() * kSpeedChoices.size());
 
 struct PortSearchResult {
     bool found = false;      // a register answered ready ("06") or busy ("15")
     std::string probeAnswer; // the last probe's answer ("00" when none answered)
-    int portIndex = -1;      // where the search stood when it ended
-    int speedIndex = -1;
+    // Where the search stood when it ended ("COM3", "9600"); empty when it tried nothing.
+    std::string port;
+    std::string speed;
     bool stopped = false;
     bool lastOpened = false; // whether the last port tried opened, and if not why
     PortOpenFailure lastOpenFailure;

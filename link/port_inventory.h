@@ -1,4 +1,4 @@
-// What each port name COM1…COM9 stands for on this machine right now: the device it resolves
+// What each port name of the port list stands for on this machine right now: the device it resolves
 // to and what kind of device that is. The port box's tooltips and `tarvel-cli ports` show it.
 #pragma once
 
@@ -25,11 +25,15 @@ struct PortDescription {
 
 // The description of one name, resolved afresh from the context.
 PortDescription describePort(const std::string &name, const PortNameContext &context);
-// COM1…COM9 in order.
+// The port list's names (kPortChoices) in order.
 std::vector<PortDescription> describePorts(const PortNameContext &context);
 // One line for the operator (UTF-8): "/dev/ttyS0 — встроенный UART",
 // "/dev/ttyUSB0 — USB-адаптер usb-FTDI_…" (no name after it when udev gives none),
 // "/tmp/ports/COM2 — другое устройство" or "нет устройства".
 std::string portDescriptionText(const PortDescription &description);
+// The port box's tooltip for one name: the device it resolves to and what it is, or why a
+// connect would refuse it, in the words the connect uses ("не последовательный порт",
+// "нет устройства", "нет доступа: группа dialout").
+std::string portStateText(const PortDescription &port, const PortNameContext &context);
 
 } // namespace tarvel

@@ -1,10 +1,12 @@
-// What each port name COM1…COM9 stands for on Windows: the system's own device behind the DOS
-// name, as QueryDosDevice tells it, found without opening any port (opening toggles its lines).
+// What each port name of the port list stands for on Windows: the system's own device behind
+// the DOS name, as QueryDosDevice tells it, found without opening any port (opening toggles its
+// lines).
 #ifdef _WIN32
 #include "link/port_inventory.h"
 
 #include <windows.h>
 
+#include "link/port_choices.h"
 #include "platform/win32_text.h"
 
 namespace tarvel {
@@ -41,8 +43,8 @@ PortDescription describePort(const std::string &name, const PortNameContext &con
 
 std::vector<PortDescription> describePorts(const PortNameContext &context) {
     std::vector<PortDescription> descriptions;
-    for (int n = 1; n <= 9; ++n)
-        descriptions.push_back(describePort("COM" + std::to_string(n), context));
+    for (std::string_view name : kPortChoices)
+        descriptions.push_back(describePort(std::string(name), context));
     return descriptions;
 }
 
@@ -50,6 +52,10 @@ std::string portDescriptionText(const PortDescription &description) {
     if (description.kind == PortDescription::Kind::None) return "нет устройства";
     if (description.byIdName.empty()) return description.device + " — другое устройство";
     return description.device + " — последовательный порт " + description.byIdName;
+}
+
+std::string portStateText(const PortDescription &port, const PortNameContext &) {
+    return portDescriptionText(port);
 }
 
 } // namespace tarvel

@@ -186,14 +186,17 @@ TEST(PortSearch, WalksEveryPortAndSpeedUntilARegisterAnswers) {
 
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.probeAnswer, "06");
-    EXPECT_EQ(result.portIndex, 2);
-    EXPECT_EQ(result.speedIndex, 2);
+    EXPECT_EQ(result.port, "COM3");
+    EXPECT_EQ(result.speed, "9600");
     ASSERT_EQ(steps.size(), 17u); // COM1 and COM2 at all seven speeds, COM3 up to 9600
+    // Each step names its port and speed, in the lists' order: ports outside, speeds inside.
+    const std::vector<std::string> speeds = {"2400",  "4800",  "9600",  "19200",
+                                             "38400", "57600", "115200"};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].step, static_cast<int>(i) + 1);
         EXPECT_EQ(steps[i].total, 63);
-        EXPECT_EQ(steps[i].port, kSearchPorts[i / 7]);
-        EXPECT_EQ(steps[i].speed, kSearchSpeeds[i % 7]);
+        EXPECT_EQ(steps[i].port, "COM" + std::to_string(i / 7 + 1));
+        EXPECT_EQ(steps[i].speed, speeds[i % 7]);
     }
     // Missing ports are not probed; each opened port is probed, paused on and closed; the ready
     // register is opened again for the status query and stays open.
@@ -233,7 +236,8 @@ TEST(PortSearch, ABusyRegisterEndsTheSearchWithoutAQuery) {
     const PortSearchResult result = runPortSearch(port, kPassword, quickContext());
     EXPECT_TRUE(result.found);
     EXPECT_EQ(result.probeAnswer, "15");
-    EXPECT_EQ(result.speedIndex, 3);
+    EXPECT_EQ(result.port, "COM1");
+    EXPECT_EQ(result.speed, "19200");
     EXPECT_EQ(result.panel1, "ФР занят.Скорость - 19200");
     EXPECT_FALSE(result.status);
     EXPECT_FALSE(port.Connected());
@@ -251,8 +255,8 @@ TEST(PortSearch, AFruitlessSearchTakesAllSixtyThreeSteps) {
     EXPECT_EQ(steps, 63);
     EXPECT_EQ(result.panel0, "");
     EXPECT_EQ(result.panel1, "Нет связи.СОМ порт отключен.");
-    EXPECT_EQ(result.portIndex, 8);
-    EXPECT_EQ(result.speedIndex, 6);
+    EXPECT_EQ(result.port, "COM9");
+    EXPECT_EQ(result.speed, "115200");
     EXPECT_FALSE(port.Connected());
 }
 

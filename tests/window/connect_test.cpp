@@ -38,8 +38,8 @@ TEST_F(ConnectTest, AReadyRegisterIsConnectedAndAnswersTheStatusQuery) {
     click(w.Button4);
     EXPECT_EQ(panel0(), "COM1");
     EXPECT_EQ(panel1(), kReady);
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
-    EXPECT_EQ(w.ProbeAnswer, "06");
+    EXPECT_TRUE(w.commPortDriver().Connected());
+    EXPECT_EQ(w.probeAnswer(), "06");
     EXPECT_EQ(memo1().split('\n').size(), 5);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-Б2"));
     // The connect's own probe, then the status query's probe and frame.
@@ -56,7 +56,7 @@ TEST_F(ConnectTest, ABusyRegisterIsReportedAndNotAskedAnythingElse) {
     click(w.Button4);
     EXPECT_EQ(panel0(), "COM1");
     EXPECT_EQ(panel1(), QStringLiteral("ФР занят.Скорость - 9600"));
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
+    EXPECT_TRUE(w.commPortDriver().Connected());
     ASSERT_TRUE(SimProcess::waitUntil([&] { return !com1.bytesSent().empty(); }));
     EXPECT_EQ(com1.bytesReceived(), Bytes{0x05});
 }
@@ -68,7 +68,7 @@ TEST_F(ConnectTest, ARegisterThatTurnsBusyForTheStatusQueryIsReportedBusy) {
     click(w.Button4);
     EXPECT_EQ(panel1(), QStringLiteral("ФР занят.Скорость - 115200"));
     EXPECT_EQ(memo1(), "");
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
+    EXPECT_TRUE(w.commPortDriver().Connected());
 }
 
 TEST_F(ConnectTest, NoRegisterMeansNoLinkWhetherOrNotThePortOpens) {
@@ -79,15 +79,15 @@ TEST_F(ConnectTest, NoRegisterMeansNoLinkWhetherOrNotThePortOpens) {
     click(w.Button4);
     EXPECT_EQ(panel0(), "COM2");
     EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
-    EXPECT_EQ(w.ProbeAnswer, "00");
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
+    EXPECT_EQ(w.probeAnswer(), "00");
+    EXPECT_TRUE(w.commPortDriver().Connected());
     EXPECT_TRUE(w.StatusPanel1->toolTip().isEmpty());
 
     choose("COM5", "115200"); // no such port: closed, and the tooltip says why
     click(w.Button4);
     EXPECT_EQ(panel0(), "COM5");
     EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
-    EXPECT_FALSE(w.CommPortDriver1.Connected());
+    EXPECT_FALSE(w.commPortDriver().Connected());
     EXPECT_TRUE(w.StatusPanel1->toolTip().contains("COM5"));
     EXPECT_FALSE(Qt::mightBeRichText(w.StatusPanel1->toolTip())) << "a plain sentence stays plain";
 
@@ -115,7 +115,7 @@ TEST_F(ConnectTest, ASpeedTextThatIsNoWholeNumberIsRefusedBeforeAnythingIsSent) 
         EXPECT_EQ(messages[0].icon, OperatorDialogs::Icon::Error);
         EXPECT_EQ(panel0(), "before");
         EXPECT_EQ(panel1(), "");
-        EXPECT_FALSE(w.CommPortDriver1.Connected());
+        EXPECT_FALSE(w.commPortDriver().Connected());
     }
     EXPECT_TRUE(com1.bytesReceived().empty());
 }
@@ -129,7 +129,7 @@ TEST_F(ConnectTest, SpeedsTheLineCannotTakeLeaveThePortClosedWithNoLink) {
         click(w.Button4);
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
-        EXPECT_FALSE(w.CommPortDriver1.Connected());
+        EXPECT_FALSE(w.commPortDriver().Connected());
         EXPECT_FALSE(w.StatusPanel1->toolTip().isEmpty());
     }
 }
@@ -143,7 +143,7 @@ TEST_F(ConnectTest, ConnectingElsewhereClosesTheOldPortAndUsesTheNewOne) {
     choose("COM2", "115200");
     click(w.Button4);
     EXPECT_EQ(panel0(), "COM2");
-    EXPECT_EQ(w.CommPortDriver1.devicePath(), com2.portPath());
+    EXPECT_EQ(w.commPortDriver().devicePath(), com2.portPath());
     const std::size_t com1Bytes = com1.bytesReceived().size();
     click(w.Button15);
     EXPECT_EQ(panel1(), kReady);
@@ -160,8 +160,8 @@ TEST_F(ConnectTest, SearchFindsAReadyRegisterAtItsPortAndSpeedAndAsksItsStatus) 
     EXPECT_EQ(w.ComboBox2->currentText(), "9600");
     EXPECT_EQ(panel0(), "COM3");
     EXPECT_EQ(panel1(), kReady);
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
-    EXPECT_EQ(w.CommPortDriver1.baudRateValue(), 9600u);
+    EXPECT_TRUE(w.commPortDriver().Connected());
+    EXPECT_EQ(w.commPortDriver().baudRateValue(), 9600u);
     EXPECT_EQ(memo1().split('\n').size(), 5);
     // Probed at 2400 and 4800 first (unheard), then found at 9600: the seventeenth step.
     ASSERT_TRUE(SimProcess::waitUntil([&] { return com3.bytesReceived().size() >= 4; }));
@@ -177,7 +177,7 @@ TEST_F(ConnectTest, SearchStopsAtABusyRegisterAndLeavesThePortClosed) {
     EXPECT_EQ(w.ComboBox2->currentText(), "2400");
     EXPECT_EQ(panel0(), "COM1");
     EXPECT_EQ(panel1(), QStringLiteral("ФР занят.Скорость - 2400"));
-    EXPECT_FALSE(w.CommPortDriver1.Connected());
+    EXPECT_FALSE(w.commPortDriver().Connected());
 }
 
 TEST_F(ConnectTest, SearchStartedWithAPortOpenClosesItAndBeginsAtCom1) {
@@ -191,7 +191,7 @@ TEST_F(ConnectTest, SearchStartedWithAPortOpenClosesItAndBeginsAtCom1) {
     click(w.Button12);
     EXPECT_EQ(panel0(), "COM1");
     EXPECT_EQ(w.ComboBox2->currentText(), "2400");
-    EXPECT_TRUE(w.CommPortDriver1.devicePath().ends_with("/COM1"));
+    EXPECT_TRUE(w.commPortDriver().devicePath().ends_with("/COM1"));
     EXPECT_EQ(com2.bytesReceived().size(), com2Bytes);
 }
 
@@ -207,7 +207,7 @@ TEST_F(ConnectTest, AFruitlessSearchWalksAllSixtyThreeStepsAndEndsOnCom9At115200
     EXPECT_EQ(panel0(), "before");
     EXPECT_EQ(w.ComboBox1->currentText(), "COM9");
     EXPECT_EQ(w.ComboBox2->currentText(), "115200");
-    EXPECT_FALSE(w.CommPortDriver1.Connected());
+    EXPECT_FALSE(w.commPortDriver().Connected());
     EXPECT_GE(seconds, 63 * kShortPauseMs / 1000.0);
     EXPECT_LT(seconds, 60.0);
     closeWindow();
@@ -226,7 +226,7 @@ TEST_F(ConnectTest, BytesArrivingWhileTheWindowIsIdleAreDrained) {
     ASSERT_TRUE(SimProcess::waitUntil([&] { return com1.bytesSent().size() >= sentBefore + 300; }));
     QTest::qWait(300); // the window idles: its drain runs every 50 ms
     click(w.Button15);
-    EXPECT_EQ(w.ProbeAnswer, "06");
+    EXPECT_EQ(w.probeAnswer(), "06");
     EXPECT_EQ(panel1(), kReady);
     EXPECT_EQ(memo1().split('\n').size(), 5);
 }
@@ -238,13 +238,13 @@ TEST_F(ConnectTest, ADeviceThatHangsUpMidExchangeLeavesAUsableWindowAndReconnect
     click(w.Button4); // the status query's frame makes the register hang up
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 5.0);
-    EXPECT_FALSE(w.CommPortDriver1.Connected());
+    EXPECT_FALSE(w.commPortDriver().Connected());
     EXPECT_EQ(panel1(), QStringLiteral("Нет ответа от ФР-Ошибка"));
     EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
 
     click(w.Button4);
     EXPECT_EQ(panel1(), kReady);
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
+    EXPECT_TRUE(w.commPortDriver().Connected());
 }
 
 } // namespace

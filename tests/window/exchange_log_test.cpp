@@ -208,7 +208,7 @@ TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
         ASSERT_GE(lines.size(), 5);
         EXPECT_TRUE(lines[0].startsWith("Tarvel Print 1.0.0 — журнал обмена, сохранён "));
         EXPECT_EQ(lines[1], QStringLiteral("Порт: COM1, устройство %1, скорость 115200")
-                                .arg(QString::fromStdString(w.CommPortDriver1.devicePath())));
+                                .arg(QString::fromStdString(w.commPortDriver().devicePath())));
         EXPECT_EQ(lines[2], QStringLiteral("Пароль: ") + password);
         EXPECT_EQ(lines[3], "");
         EXPECT_EQ(str(lines.mid(4)), str(view));

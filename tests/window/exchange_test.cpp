@@ -104,7 +104,7 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
         const int step = progress()->value();
         ASSERT_LE(step, 7);
-        EXPECT_EQ(w.ComboBox2->currentText().toStdString(), tarvel::kSearchSpeeds[step - 1]);
+        EXPECT_EQ(w.ComboBox2->currentText().toStdString(), tarvel::kSpeedChoices[step - 1]);
 
         QElapsedTimer stopping;
         stopping.start();
@@ -121,7 +121,7 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         EXPECT_EQ(w.ComboBox2->currentText(), "4800");
         EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
         EXPECT_FALSE(progress()->isVisible());
-        EXPECT_FALSE(w.CommPortDriver1.Connected());
+        EXPECT_FALSE(w.commPortDriver().Connected());
         closeWindow();
     }
 }
@@ -179,7 +179,7 @@ TEST_F(ExchangeTest, ClosingTheWindowStopsTheExchangeAndStoresTheSettings) {
     w.close();
     EXPECT_LT(closing.elapsed(), 1000);
     EXPECT_FALSE(w.exchangeRunning());
-    EXPECT_FALSE(w.CommPortDriver1.Connected());
+    EXPECT_FALSE(w.commPortDriver().Connected());
     QSettings stored(QString::fromStdString(settingsFile().string()), QSettings::IniFormat);
     EXPECT_EQ(stored.value("Skor/skt").toString(), "9600");
     window.reset();

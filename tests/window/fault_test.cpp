@@ -109,8 +109,8 @@ TEST_F(FaultTest, SilenceAfterTheProbeReportsNoLinkAndSendsNothingMore) {
     click(w.Button4);
     EXPECT_LT(secondsSince(start), 2 * kRead + 1.0);
     EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
-    EXPECT_EQ(w.ProbeAnswer, "00");
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
+    EXPECT_EQ(w.probeAnswer(), "00");
+    EXPECT_TRUE(w.commPortDriver().Connected());
     click(w.Button15); // probe 2 answered: the status query runs
     EXPECT_EQ(panel1(), kOk);
     w.StatusPanel1->setText("kept");
@@ -135,7 +135,7 @@ TEST_F(FaultTest, AFloodWhileIdleIsDrainedAndTheWindowStaysResponsive) {
         },
         60000));
     QTest::qWait(200);
-    EXPECT_TRUE(w.CommPortDriver1.Connected());
+    EXPECT_TRUE(w.commPortDriver().Connected());
     expectNextExchangeWorks();
 }
 
@@ -157,7 +157,7 @@ TEST_F(FaultTest, PortNamesThatAreNoSerialPortsAreRefusedAndLeftUntouched) {
         click(w.Button4);
         EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
         EXPECT_EQ(panel0(), name);
-        EXPECT_FALSE(w.CommPortDriver1.Connected());
+        EXPECT_FALSE(w.commPortDriver().Connected());
         EXPECT_FALSE(w.StatusPanel1->toolTip().isEmpty());
     }
     std::ifstream in(root / "receipt.txt");
@@ -204,7 +204,7 @@ TEST_F(FaultTest, AHugeMemoIsCountedQuicklyAndSkippedAtOnceWithThePortClosed) {
     click(w.Button48); // no port open: every probe fails at once, nothing is sent
     EXPECT_LT(secondsSince(start), 30.0);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(w.ProbeAnswer, "00");
+    EXPECT_EQ(w.probeAnswer(), "00");
 }
 
 TEST_F(FaultTest, VeryLongLinesInEachStylePrintAsTheirDisplayLines) {

@@ -132,7 +132,7 @@ bool processHolds(const std::filesystem::path &target) {
 // settings: the store is held back on the settings file's lock until the port has been closed.
 TEST_F(OperatorInputTest, TheDesktopsCloseClosesThePortThenStoresTheSettings) {
     TForm1 &w = connectTo({});
-    ASSERT_TRUE(w.CommPortDriver1.Connected());
+    ASSERT_TRUE(w.commPortDriver().Connected());
     w.ComboBox2->setEditText("9600");
     const std::filesystem::path line = std::filesystem::canonical(portDir / "COM1");
     ASSERT_TRUE(processHolds(line));

@@ -80,7 +80,7 @@ TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryClosesThePortAndSaysS
     EXPECT_EQ(panel0(), "COM4");
     EXPECT_EQ(w.ComboBox1->currentText(), "COM4");
     EXPECT_EQ(w.ComboBox2->currentText(), "19200");
-    EXPECT_FALSE(w.CommPortDriver1.Connected()) << "no hidden open port";
+    EXPECT_FALSE(w.commPortDriver().Connected()) << "no hidden open port";
     EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
 
     // The next status query goes to the port the window shows, not to COM1.

@@ -77,7 +77,7 @@ TEST_F(QueryTest, ABusyRegisterGetsOnlyTheProbeAndTheWindowKeepsItsTexts) {
     w.StatusPanel1->setText("unchanged");
     w.Memo1->setPlainText("old text");
     click(w.Button15);
-    EXPECT_EQ(w.ProbeAnswer, "15");
+    EXPECT_EQ(w.probeAnswer(), "15");
     EXPECT_EQ(memo1(), "");
     EXPECT_EQ(panel1(), "unchanged");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-Б2"));

@@ -202,7 +202,7 @@ TEST_F(RealDialogsTest, TheIdleDrainRunsWhileAModalDialogIsOpen) {
         portDir.string());
     TForm1 &w = openReal();
     click(w.Button4);
-    ASSERT_EQ(w.ProbeAnswer, "06");
+    ASSERT_EQ(w.probeAnswer(), "06");
     const QString ready = panel1();
 
     struct Opener {
@@ -238,9 +238,9 @@ TEST_F(RealDialogsTest, TheIdleDrainRunsWhileAModalDialogIsOpen) {
         opener.open();
         EXPECT_TRUE(operatorAt.allStepsRan());
         QTest::qWait(200); // what came last is drained by the idle window
-        EXPECT_TRUE(w.CommPortDriver1.Connected());
+        EXPECT_TRUE(w.commPortDriver().Connected());
         click(w.Button15);
-        EXPECT_EQ(w.ProbeAnswer, "06");
+        EXPECT_EQ(w.probeAnswer(), "06");
         EXPECT_EQ(panel1(), ready);
     }
 }

@@ -1,9 +1,17 @@
 // What each port name stands for right now, read from the device and sysfs trees without
 // opening any port (opening toggles its lines).
+#ifndef _WIN32
 #include "link/port_inventory.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <grp.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+
+#include "link/device_check.h"
+#include "link/port_choices.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +45,11 @@ std::string byIdNameOf(const fs::path &device, const fs::path &target,
     return best;
 }
 
+std::string groupOf(gid_t gid) {
+    if (const group *g = getgrgid(gid)) return g->gr_name;
+    return std::to_string(gid);
+}
+
 } // namespace
 
 PortDescription describePort(const std::string &name, const PortNameContext &context) {
@@ -66,8 +79,8 @@ PortDescription describePort(const std::string &name, const PortNameContext &con
 
 std::vector<PortDescription> describePorts(const PortNameContext &context) {
     std::vector<PortDescription> descriptions;
-    for (int n = 1; n <= 9; ++n)
-        descriptions.push_back(describePort("COM" + std::to_string(n), context));
+    for (std::string_view name : kPortChoices)
+        descriptions.push_back(describePort(std::string(name), context));
     return descriptions;
 }
 
@@ -86,4 +99,28 @@ std::string portDescriptionText(const PortDescription &description) {
     return description.device + " — другое устройство";
 }
 
+std::string portStateText(const PortDescription &port, const PortNameContext &context) {
+    if (port.kind == PortDescription::Kind::None) return portDescriptionText(port);
+    const std::string device = followLinks(port.device).string();
+    // The built-in UARTs and the adapters are told by their names; anything else must prove to
+    // be a serial line as the connect would check it.
+    if (port.kind == PortDescription::Kind::Other) {
+        const DeviceCheck check = checkSerialDevice(port.device, context.sysRoot);
+        using Refusal = PortOpenFailure::Kind;
+        if (check.refusal == Refusal::NoSuchPort) return device + " — нет устройства";
+        if (check.refusal != Refusal::None) return device + " — не последовательный порт";
+    }
+    if (access(port.device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
+        struct stat node {};
+        const std::string group =
+            stat(port.device.c_str(), &node) == 0 ? groupOf(node.st_gid) : std::string("?");
+        return device + " — нет доступа: группа " + group;
+    }
+    if (port.kind == PortDescription::Kind::Other) return device + " — последовательный порт";
+    PortDescription shown = port;
+    shown.device = device;
+    return portDescriptionText(shown);
+}
+
 } // namespace tarvel
+#endif

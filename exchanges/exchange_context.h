@@ -25,8 +25,8 @@ struct ExchangeProgress {
     Kind kind = Kind::Connect;
     int step = 0; // 1-based
     int total = 0;
-    std::string port;  // connect and search step: the port name tried ("COM3")
-    std::string speed; // and its speed ("9600")
+    std::string port{};  // connect and search step: the port name tried ("COM3")
+    std::string speed{}; // and its speed ("9600")
 };
 
 struct ExchangeContext {

@@ -5,8 +5,6 @@
 
 #include "platform/file_io.h"
 
-#include <algorithm>
-
 #include <QByteArray>
 #include <QDir>
 #include <QSettings>
@@ -43,14 +41,6 @@ std::string storedSettingsPath() {
     const std::string folder =
         base && base[0] == '/' ? std::string(base) : homeFolder() + "/.config";
     return folder + "/Print_Tarvel.conf";
-}
-
-int networkTimeoutFromText(const std::string &text) {
-    if (text.empty() || text.size() > 5 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    const int ms = std::stoi(text);
-    return ms >= 1 && ms <= 60000 ? ms : 0;
 }
 
 StoredSettings settingsFromIni(std::string_view data) {

@@ -1,12 +1,12 @@
-// TCommPortDriver on POSIX termios. Every wait blocks in poll() with the time left, so a wait
-// for the register costs no processor time and a byte is taken the moment it is queued.
+// TCommPortDriver's device on POSIX termios: open, line settings, the waits, close. Every wait
+// blocks in poll() with the time left, so a wait for the register costs no processor time and a
+// byte is taken the moment it is queued.
 #include "link/comm_port_driver.h"
 
 #include "link/deadline.h"
 #include "link/device_check.h"
 #include "link/low_latency.h"
 #include "link/network_port.h"
-#include "link/network_port_name.h"
 #include "link/stop_signal.h"
 
 #include <cerrno>
@@ -101,26 +101,6 @@ NetworkPort &networkPort(const std::unique_ptr<SerialPort> &port) {
 
 } // namespace
 
-TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
-
-bool TCommPortDriver::Connected() const {
-    return fd_ >= 0 || (network_ && network_->Connected());
-}
-
-bool TCommPortDriver::readingMarkRaised() const {
-    return reading_ || (network_ && networkPort(network_).readingMarkRaised());
-}
-
-void TCommPortDriver::setTimings(const LineTimings &timings) {
-    timings_ = timings;
-    if (network_) network_->setTimings(timings);
-}
-
-void TCommPortDriver::setStopSignal(const StopSignal *stop) {
-    stop_ = stop;
-    if (network_) network_->setStopSignal(stop);
-}
-
 // A port on a network serial server: the same calls, over a connection of its own.
 bool TCommPortDriver::connectNetwork() {
     auto port = std::make_unique<NetworkPort>();
@@ -138,48 +118,31 @@ bool TCommPortDriver::connectNetwork() {
     return true;
 }
 
-TCommPortDriver::~TCommPortDriver() {
-    closeDevice();
+std::size_t TCommPortDriver::drainNetwork() {
+    return networkPort(network_).drainIdle();
 }
 
-void TCommPortDriver::setPortName(const std::string &name) {
-    if (!Connected()) portName_ = name;
+bool TCommPortDriver::deviceOpen() const {
+    return fd_ >= 0;
 }
 
-void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
-    speed_ = speed;
-    if (network_)
-        network_->setBaudRateValue(speed);
-    else if (Connected())
-        applyLineSettings();
-}
-
-bool TCommPortDriver::Connect() {
-    if (Connected()) return true;
-    closeDevice();
-    failure_ = {};
-    notes_.clear();
-    if (isNetworkPortName(portName_)) return connectNetwork();
-    auto fail = [this](PortOpenFailure::Kind kind, const std::string &device, int error) {
+bool TCommPortDriver::openDevice(const std::string &path) {
+    auto fail = [this, &path](PortOpenFailure::Kind kind, int error) {
         failure_.kind = kind;
-        failure_.device = device;
+        failure_.device = path;
         failure_.systemText = error ? std::strerror(error) : "";
         return false;
     };
 
-    ResolvedPort resolved = resolvePortName(portName_, names_);
-    if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
-    const std::string &path = resolved.path;
-
     // Everything is decided before the device is opened: opening a real port already raises
     // DTR and RTS, and opening some devices acts on its own.
-    if (!termiosSpeed(speed_)) return fail(PortOpenFailure::Kind::BadSpeed, path, EINVAL);
+    if (!termiosSpeed(speed_)) return fail(PortOpenFailure::Kind::BadSpeed, EINVAL);
     const DeviceCheck checked = checkSerialDevice(path, names_.sysRoot);
     const OpenedDevice opened = openCheckedDevice(path, checked);
     if (opened.fd < 0) {
         if (opened.refusal == PortOpenFailure::Kind::PermissionDenied)
             failure_.ownerGroup = groupName(checked.node.st_gid);
-        fail(opened.refusal, path, opened.error);
+        fail(opened.refusal, opened.error);
         if (!opened.reason.empty()) failure_.systemText = opened.reason;
         return false;
     }
@@ -189,7 +152,7 @@ bool TCommPortDriver::Connect() {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         close(fd);
-        return fail(PortOpenFailure::Kind::Busy, path, error);
+        return fail(PortOpenFailure::Kind::Busy, error);
     }
     ioctl(fd, TIOCEXCL);
     lowLatencyOurs_ = enableLowLatency(fd);
@@ -199,7 +162,7 @@ bool TCommPortDriver::Connect() {
     if (!applyLineSettings()) {
         int error = errno;
         closeDevice();
-        return fail(PortOpenFailure::Kind::BadSpeed, path, error);
+        return fail(PortOpenFailure::Kind::BadSpeed, error);
     }
     return true;
 }
@@ -230,10 +193,6 @@ bool TCommPortDriver::applyLineSettings() {
 }
 
 void TCommPortDriver::closeDevice() {
-    if (network_) {
-        network_.reset();
-        devicePath_.clear();
-    }
     if (fd_ < 0) return;
     if (lowLatencyOurs_) disableLowLatency(fd_);
     lowLatencyOurs_ = false;
@@ -242,20 +201,6 @@ void TCommPortDriver::closeDevice() {
     fd_ = -1;
     devicePath_.clear();
     reading_ = false;
-}
-
-void TCommPortDriver::Disconnect() {
-    closeDevice();
-}
-
-// The device went away (a USB adapter pulled out): close it, so every later read and send
-// fails at once instead of waiting, and the next connect opens it afresh.
-void TCommPortDriver::hangUp() {
-    closeDevice();
-}
-
-bool TCommPortDriver::stopRequested() const {
-    return stop_ && stop_->requested();
 }
 
 // Waits for `events` on the port or a stop request, at most `ms`. Returns the port's revents;
@@ -268,9 +213,7 @@ short TCommPortDriver::waitFor(short events, int ms) {
 
 // A stop does not refuse a byte that the line takes at once, so a frame already begun is sent
 // whole; it only ends a wait for room.
-bool TCommPortDriver::SendByte(std::uint8_t byte) {
-    if (network_) return network_->SendByte(byte);
-    if (!Connected()) return false;
+bool TCommPortDriver::writeDeviceByte(std::uint8_t byte) {
     const Deadline deadline(timings_.outputMs);
     for (;;) {
         int queued = 0;
@@ -298,39 +241,30 @@ bool TCommPortDriver::SendByte(std::uint8_t byte) {
     }
 }
 
-bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
-    if (network_) return network_->ReadByte(byte);
-    if (!Connected() || stopRequested()) return false;
-    reading_ = true;
+bool TCommPortDriver::readDeviceByte(std::uint8_t &byte) {
     const Deadline deadline(timings_.inputMs);
-    bool got = false;
     for (;;) {
         std::uint8_t value = 0;
         ssize_t n = read(fd_, &value, 1);
         if (n == 1) {
             byte = value;
-            got = true;
-            break;
+            return true;
         }
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
             hangUp();
-            break;
+            return false;
         }
         int left = deadline.millisecondsLeft();
-        if (left == 0 || stopRequested()) break;
+        if (left == 0 || stopRequested()) return false;
         const short revents = waitFor(POLLIN, left);
         if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) {
             hangUp();
-            break;
+            return false;
         }
     }
-    reading_ = false;
-    return got;
 }
 
-std::size_t TCommPortDriver::drainIdle() {
-    if (network_) return networkPort(network_).drainIdle();
-    if (!Connected() || reading_) return 0;
+std::size_t TCommPortDriver::drainDevice() {
     // A bounded amount per tick, so a flood of bytes cannot hold the window.
     std::uint8_t junk[4096];
     std::size_t drained = 0;

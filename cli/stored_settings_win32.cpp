@@ -1,5 +1,5 @@
-// The window's settings on Windows: the registry of the current user, key Print_Tarvel, as the
-// original kept them (Port\prt, Skor\skt); Password\default and the Ports mapping beside them.
+// The window's settings on Windows: the registry of the current user, key Print_Tarvel, where
+// the port and speed live (Port\prt, Skor\skt); Password\default and the Ports mapping beside them.
 // Read without Qt, only ever read.
 #include "cli/stored_settings.h"
 

@@ -6,9 +6,10 @@
 
 namespace tarvel::cli {
 
-// Empty on success, else the reason (UTF-8). The temporary file "FILE.XXXXXX" never ends in
-// the target's extension, so a collector that reads "*.prom" never picks it up; it is removed
-// when anything fails. The new file gets the permissions the umask leaves of 0666.
+// Empty on success, else the reason (UTF-8). The temporary file "FILE.XXXXXX" ("FILE.tmp" on
+// Windows) never ends in the target's extension, so a collector that reads "*.prom" never picks it
+// up; it is removed when anything fails. The new file gets the permissions the umask leaves of
+// 0666.
 std::string writeFileAtomically(const std::string &path, const std::string &text);
 
 } // namespace tarvel::cli

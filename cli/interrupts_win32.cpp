@@ -3,7 +3,6 @@
 // console window, logging off and shutting down end the process as soon as the handler returns,
 // which could cut a frame on the line: for those the handler asks the stop and waits until the
 // exchange has ended and the port is closed, within the time Windows allows (5 s).
-#ifdef _WIN32
 #include "cli/interrupts.h"
 
 #include <windows.h>
@@ -87,4 +86,3 @@ int InterruptHandling::signalNumber() const {
 void reraiseSignal(int) {}
 
 } // namespace tarvel::cli
-#endif

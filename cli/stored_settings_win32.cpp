@@ -1,7 +1,6 @@
-// The window's settings on Windows: the registry of the current user, key Print_Tarvel, as the
-// original kept them (Port\prt, Skor\skt); Password\default and the Ports mapping beside them.
+// The window's settings on Windows: the registry of the current user, key Print_Tarvel, where
+// the port and speed live (Port\prt, Skor\skt); Password\default and the Ports mapping beside them.
 // Read without Qt, only ever read.
-#ifdef _WIN32
 #include "cli/stored_settings.h"
 
 #include <windows.h>
@@ -87,4 +86,3 @@ StoredSettings loadStoredSettings() {
 }
 
 } // namespace tarvel::cli
-#endif

@@ -1,145 +1,19 @@
-// TCommPortDriver on POSIX termios. Every wait blocks in poll() with the time left, so a wait
-// for the register costs no processor time and a byte is taken the moment it is queued.
+// TCommPortDriver's members that every platform shares: the name and the speed, the timings and
+// the stop signal, what Connect decides before a device is opened, and the routing of every call
+// to the network port or to the device. The device itself is the platform's part
+// (comm_port_driver_posix.cpp, comm_port_driver_win32.cpp).
 #include "link/comm_port_driver.h"
 
-#include "link/deadline.h"
-#include "link/device_check.h"
-#include "link/low_latency.h"
 #include "link/network_port.h"
 #include "link/network_port_name.h"
 #include "link/stop_signal.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <grp.h>
-#include <optional>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace tarvel {
-namespace {
-
-std::optional<speed_t> termiosSpeed(std::uint32_t speed) {
-    switch (speed) {
-    case 50:
-        return B50;
-    case 75:
-        return B75;
-    case 110:
-        return B110;
-    case 134:
-        return B134;
-    case 150:
-        return B150;
-    case 200:
-        return B200;
-    case 300:
-        return B300;
-    case 600:
-        return B600;
-    case 1200:
-        return B1200;
-    case 1800:
-        return B1800;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    case 460800:
-        return B460800;
-    case 500000:
-        return B500000;
-    case 576000:
-        return B576000;
-    case 921600:
-        return B921600;
-    case 1000000:
-        return B1000000;
-    case 1152000:
-        return B1152000;
-    case 1500000:
-        return B1500000;
-    case 2000000:
-        return B2000000;
-    case 2500000:
-        return B2500000;
-    case 3000000:
-        return B3000000;
-    case 3500000:
-        return B3500000;
-    case 4000000:
-        return B4000000;
-    default:
-        return std::nullopt; // 0 would hang the line up; others the line cannot take
-    }
-}
-
-std::string groupName(gid_t gid) {
-    if (const group *g = getgrgid(gid)) return g->gr_name;
-    return std::to_string(gid);
-}
-
-NetworkPort &networkPort(const std::unique_ptr<SerialPort> &port) {
-    return static_cast<NetworkPort &>(*port);
-}
-
-} // namespace
 
 TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
 
-bool TCommPortDriver::Connected() const {
-    return fd_ >= 0 || (network_ && network_->Connected());
-}
-
-bool TCommPortDriver::readingMarkRaised() const {
-    return reading_ || (network_ && networkPort(network_).readingMarkRaised());
-}
-
-void TCommPortDriver::setTimings(const LineTimings &timings) {
-    timings_ = timings;
-    if (network_) network_->setTimings(timings);
-}
-
-void TCommPortDriver::setStopSignal(const StopSignal *stop) {
-    stop_ = stop;
-    if (network_) network_->setStopSignal(stop);
-}
-
-// A port on a network serial server: the same calls, over a connection of its own.
-bool TCommPortDriver::connectNetwork() {
-    auto port = std::make_unique<NetworkPort>();
-    port->setPortName(portName_);
-    port->setBaudRateValue(speed_);
-    port->setTimings(timings_);
-    port->setStopSignal(stop_);
-    port->setInputTimeoutMs(names_.networkTimeoutMs);
-    const bool opened = port->Connect();
-    failure_ = port->lastOpenFailure();
-    notes_ = port->openNotes();
-    if (!opened) return false;
-    devicePath_ = port->peerAddress();
-    network_ = std::move(port);
-    return true;
-}
-
 TCommPortDriver::~TCommPortDriver() {
-    closeDevice();
+    closePort();
 }
 
 void TCommPortDriver::setPortName(const std::string &name) {
@@ -154,197 +28,79 @@ void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
         applyLineSettings();
 }
 
+void TCommPortDriver::setTimings(const LineTimings &timings) {
+    timings_ = timings;
+    if (network_) network_->setTimings(timings);
+}
+
+void TCommPortDriver::setStopSignal(const StopSignal *stop) {
+    stop_ = stop;
+    if (network_) network_->setStopSignal(stop);
+}
+
+bool TCommPortDriver::Connected() const {
+    return deviceOpen() || (network_ && network_->Connected());
+}
+
+bool TCommPortDriver::readingMarkRaised() const {
+    return reading_ ||
+           (network_ && static_cast<const NetworkPort &>(*network_).readingMarkRaised());
+}
+
 bool TCommPortDriver::Connect() {
     if (Connected()) return true;
-    closeDevice();
+    closePort();
     failure_ = {};
     notes_.clear();
     if (isNetworkPortName(portName_)) return connectNetwork();
-    auto fail = [this](PortOpenFailure::Kind kind, const std::string &device, int error) {
-        failure_.kind = kind;
-        failure_.device = device;
-        failure_.systemText = error ? std::strerror(error) : "";
-        return false;
-    };
-
-    ResolvedPort resolved = resolvePortName(portName_, names_);
-    if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
-    const std::string &path = resolved.path;
-
-    // Everything is decided before the device is opened: opening a real port already raises
-    // DTR and RTS, and opening some devices acts on its own.
-    if (!termiosSpeed(speed_)) return fail(PortOpenFailure::Kind::BadSpeed, path, EINVAL);
-    const DeviceCheck checked = checkSerialDevice(path, names_.sysRoot);
-    const OpenedDevice opened = openCheckedDevice(path, checked);
-    if (opened.fd < 0) {
-        if (opened.refusal == PortOpenFailure::Kind::PermissionDenied)
-            failure_.ownerGroup = groupName(checked.node.st_gid);
-        fail(opened.refusal, path, opened.error);
-        if (!opened.reason.empty()) failure_.systemText = opened.reason;
+    const ResolvedPort resolved = resolvePortName(portName_, names_);
+    if (!resolved.found) {
+        failure_.kind = PortOpenFailure::Kind::NoSuchPort;
+        failure_.device = portName_;
         return false;
     }
-    const int fd = opened.fd;
-    // Held for this program alone: the lock holds against every other opener (root too),
-    // TIOCEXCL keeps other programs from even opening the device.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
-        close(fd);
-        return fail(PortOpenFailure::Kind::Busy, path, error);
-    }
-    ioctl(fd, TIOCEXCL);
-    lowLatencyOurs_ = enableLowLatency(fd);
-
-    fd_ = fd;
-    devicePath_ = path;
-    if (!applyLineSettings()) {
-        int error = errno;
-        closeDevice();
-        return fail(PortOpenFailure::Kind::BadSpeed, path, error);
-    }
-    return true;
+    return openDevice(resolved.path);
 }
 
-bool TCommPortDriver::applyLineSettings() {
-    std::optional<speed_t> speed = termiosSpeed(speed_);
-    if (!speed) {
-        errno = EINVAL;
-        return false;
-    }
-    termios tio{};
-    if (tcgetattr(fd_, &tio) != 0) return false;
-    cfmakeraw(&tio); // binary: every byte passes unchanged, 0x00 included
-    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    // With O_NONBLOCK an empty queue then reads as EAGAIN, and 0 means the device hung up.
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    if (cfsetispeed(&tio, *speed) != 0 || cfsetospeed(&tio, *speed) != 0) return false;
-    if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
-    // DTR and RTS on; a pseudo-terminal has no modem lines and says ENOTTY, which is fine.
-    int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(fd_, TIOCMBIS, &lines);
-    // Whatever arrived before the port was opened, or before the speed changed, is lost.
-    tcflush(fd_, TCIOFLUSH);
-    return true;
+void TCommPortDriver::Disconnect() {
+    closePort();
 }
 
-void TCommPortDriver::closeDevice() {
+void TCommPortDriver::closePort() {
     if (network_) {
         network_.reset();
         devicePath_.clear();
     }
-    if (fd_ < 0) return;
-    if (lowLatencyOurs_) disableLowLatency(fd_);
-    lowLatencyOurs_ = false;
-    ioctl(fd_, TIOCNXCL);
-    close(fd_); // also releases the lock
-    fd_ = -1;
-    devicePath_.clear();
-    reading_ = false;
-}
-
-void TCommPortDriver::Disconnect() {
     closeDevice();
 }
 
-// The device went away (a USB adapter pulled out): close it, so every later read and send
-// fails at once instead of waiting, and the next connect opens it afresh.
 void TCommPortDriver::hangUp() {
-    closeDevice();
+    closePort();
 }
 
 bool TCommPortDriver::stopRequested() const {
     return stop_ && stop_->requested();
 }
 
-// Waits for `events` on the port or a stop request, at most `ms`. Returns the port's revents;
-// 0 on time-out, on a stop, or when interrupted (the caller looks again).
-short TCommPortDriver::waitFor(short events, int ms) {
-    pollfd p[2] = {{fd_, events, 0}, {stop_ ? stop_->pollDescriptor() : -1, POLLIN, 0}};
-    const int ready = poll(p, stop_ ? 2 : 1, ms);
-    return ready > 0 ? p[0].revents : 0;
-}
-
-// A stop does not refuse a byte that the line takes at once, so a frame already begun is sent
-// whole; it only ends a wait for room.
 bool TCommPortDriver::SendByte(std::uint8_t byte) {
     if (network_) return network_->SendByte(byte);
     if (!Connected()) return false;
-    const Deadline deadline(timings_.outputMs);
-    for (;;) {
-        int queued = 0;
-        bool room = ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < kOutBufSize;
-        if (room) {
-            ssize_t n = write(fd_, &byte, 1);
-            if (n == 1) return true;
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                hangUp();
-                return false;
-            }
-        }
-        int left = deadline.millisecondsLeft();
-        if (left == 0 || stopRequested()) return false;
-        if (!room) {
-            // Our own queue limit is full while the device may still take bytes, so POLLOUT
-            // would not wait: the queue drains at the line speed, look again in a millisecond.
-            waitFor(0, 1);
-            continue;
-        }
-        if (waitFor(POLLOUT, left) & (POLLHUP | POLLERR | POLLNVAL)) {
-            hangUp();
-            return false;
-        }
-    }
+    return writeDeviceByte(byte);
 }
 
 bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
     if (network_) return network_->ReadByte(byte);
     if (!Connected() || stopRequested()) return false;
     reading_ = true;
-    const Deadline deadline(timings_.inputMs);
-    bool got = false;
-    for (;;) {
-        std::uint8_t value = 0;
-        ssize_t n = read(fd_, &value, 1);
-        if (n == 1) {
-            byte = value;
-            got = true;
-            break;
-        }
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            hangUp();
-            break;
-        }
-        int left = deadline.millisecondsLeft();
-        if (left == 0 || stopRequested()) break;
-        const short revents = waitFor(POLLIN, left);
-        if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            hangUp();
-            break;
-        }
-    }
+    const bool got = readDeviceByte(byte);
     reading_ = false;
     return got;
 }
 
 std::size_t TCommPortDriver::drainIdle() {
-    if (network_) return networkPort(network_).drainIdle();
+    if (network_) return drainNetwork();
     if (!Connected() || reading_) return 0;
-    // A bounded amount per tick, so a flood of bytes cannot hold the window.
-    std::uint8_t junk[4096];
-    std::size_t drained = 0;
-    for (int round = 0; round < 16; ++round) {
-        ssize_t n = read(fd_, junk, sizeof junk);
-        if (n > 0) {
-            drained += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return drained;
-        hangUp();
-        return drained;
-    }
-    return drained;
+    return drainDevice();
 }
 
 } // namespace tarvel

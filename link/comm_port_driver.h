@@ -1,7 +1,11 @@
 // The serial port as the tool uses it: one object, opened by connect or the port search, with
 // blocking reads and writes bounded by the line's time-outs and an idle drain between exchanges.
 // A tcp:// or rfc2217:// name opens a port on a network serial server instead, through which
-// every call then goes.
+// every call then goes (not on Windows, which has no network port yet).
+//
+// One class on every platform: the members that do not call the system are in
+// comm_port_driver.cpp, the device's part in comm_port_driver_posix.cpp and
+// comm_port_driver_win32.cpp.
 #pragma once
 
 #include "link/port_names.h"
@@ -52,11 +56,33 @@ public:
     const std::string &devicePath() const { return devicePath_; }
 
 private:
-    bool applyLineSettings();
-    bool connectNetwork();
     bool stopRequested() const;
-    void closeDevice();
+    // Closes whatever is open, the network port or the device.
+    void closePort();
+    // The device went away (a USB adapter pulled out): closed, so every later read and send
+    // fails at once instead of waiting, and the next connect opens it afresh.
     void hangUp();
+
+    // The platform's part, in comm_port_driver_posix.cpp (termios, poll) and
+    // comm_port_driver_win32.cpp (the Win32 serial API, overlapped transfers). The members above
+    // route a network port's calls before they get here, and check that the device is open.
+    //
+    // A tcp:// or rfc2217:// port, where the platform has one.
+    bool connectNetwork();
+    std::size_t drainNetwork();
+    // Opens the resolved device and sets its line; on failure failure_ says why, and nothing
+    // stays open.
+    bool openDevice(const std::string &path);
+    bool deviceOpen() const;
+    // The speed, 8N1, no handshake, DTR and RTS raised; empties both queues.
+    bool applyLineSettings();
+    void closeDevice();
+    // One byte out, waiting for room at most the output time-out; one byte in, waiting at most
+    // the input time-out. A stop ends either wait at once.
+    bool writeDeviceByte(std::uint8_t byte);
+    bool readDeviceByte(std::uint8_t &byte);
+    // What is queued now, without waiting; a bounded amount.
+    std::size_t drainDevice();
 #ifdef _WIN32
     // One overlapped transfer of up to `size` bytes (at most the transfer buffer's), waited for
     // with the stop signal; gives the bytes moved, or -1 when the device failed.

@@ -1,7 +1,6 @@
-// TCommPortDriver on the Win32 serial API. Every transfer is overlapped and waited for together
-// with the stop signal's event, so a stop wakes a wait at once; a read takes one byte and returns
-// the moment it is queued.
-#ifdef _WIN32
+// TCommPortDriver's device on the Win32 serial API: open, line settings, the waits, close. Every
+// transfer is overlapped and waited for together with the stop signal's event, so a stop wakes a
+// wait at once; a read takes one byte and returns the moment it is queued.
 #include "link/comm_port_driver.h"
 
 #include <windows.h>
@@ -12,7 +11,6 @@
 #include <cstring>
 
 #include "link/deadline.h"
-#include "link/network_port_name.h"
 #include "link/stop_signal.h"
 
 namespace tarvel {
@@ -103,60 +101,36 @@ struct TCommPortDriver::TransferBlock {
     std::uint8_t buffer[4096];
 };
 
-TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
-
-TCommPortDriver::~TCommPortDriver() {
-    closeDevice();
+// Ports on a network serial server are not built for Windows (no Winsock port yet).
+bool TCommPortDriver::connectNetwork() {
+    failure_.kind = PortOpenFailure::Kind::NetworkUnsupported;
+    failure_.device = portName_;
+    return false;
 }
 
-bool TCommPortDriver::Connected() const {
+// Never called: no network port is ever opened here.
+std::size_t TCommPortDriver::drainNetwork() {
+    return 0;
+}
+
+bool TCommPortDriver::deviceOpen() const {
     return handle_ != nullptr;
 }
 
-bool TCommPortDriver::readingMarkRaised() const {
-    return reading_;
-}
-
-void TCommPortDriver::setTimings(const LineTimings &timings) {
-    timings_ = timings;
-}
-
-void TCommPortDriver::setStopSignal(const StopSignal *stop) {
-    stop_ = stop;
-}
-
-void TCommPortDriver::setPortName(const std::string &name) {
-    if (!Connected()) portName_ = name;
-}
-
-void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
-    speed_ = speed;
-    if (Connected()) applyLineSettings();
-}
-
-bool TCommPortDriver::Connect() {
-    if (Connected()) return true;
-    failure_ = {};
-    auto fail = [this](PortOpenFailure::Kind kind, const std::string &device, DWORD error) {
+bool TCommPortDriver::openDevice(const std::string &path) {
+    auto fail = [this, &path](PortOpenFailure::Kind kind, DWORD error) {
         failure_.kind = kind;
-        failure_.device = device;
+        failure_.device = path;
         failure_.systemText = error ? systemText(error) : "";
         return false;
     };
-
-    // Ports on a network serial server are not built for Windows (no Winsock port yet).
-    if (isNetworkPortName(portName_))
-        return fail(PortOpenFailure::Kind::NetworkUnsupported, portName_, 0);
-    ResolvedPort resolved = resolvePortName(portName_, names_);
-    if (!resolved.found) return fail(PortOpenFailure::Kind::NoSuchPort, portName_, 0);
-    const std::string &path = resolved.path;
 
     // No sharing, and only what already exists: nothing is ever created under a typed name.
     HANDLE handle = CreateFileW(platform::wideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return fail(kindOf(error), path, error);
+        return fail(kindOf(error), error);
     }
     // Only serial devices: a file or a pipe opened under a typed path is closed untouched. A
     // port is known by its answering GetCommState, not by its file type: some virtual-COM
@@ -166,13 +140,13 @@ bool TCommPortDriver::Connect() {
     const DWORD type = GetFileType(handle);
     if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || !GetCommState(handle, &probe)) {
         CloseHandle(handle);
-        return fail(PortOpenFailure::Kind::NotATerminal, path, 0);
+        return fail(PortOpenFailure::Kind::NotATerminal, 0);
     }
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!event) {
         const DWORD error = GetLastError();
         CloseHandle(handle);
-        return fail(PortOpenFailure::Kind::System, path, error);
+        return fail(PortOpenFailure::Kind::System, error);
     }
 
     handle_ = handle;
@@ -184,7 +158,7 @@ bool TCommPortDriver::Connect() {
     if (!applyLineSettings()) {
         const DWORD error = GetLastError();
         closeDevice();
-        return fail(PortOpenFailure::Kind::BadSpeed, path, error);
+        return fail(PortOpenFailure::Kind::BadSpeed, error);
     }
     // A read waits in the device until its bytes are there, a write until they are taken; the
     // time-outs are kept here, where a stop can cut them short. (Wine ignores a read's total
@@ -193,7 +167,7 @@ bool TCommPortDriver::Connect() {
     if (!SetCommTimeouts(handle_, &timeouts)) {
         const DWORD error = GetLastError();
         closeDevice();
-        return fail(PortOpenFailure::Kind::System, path, error);
+        return fail(PortOpenFailure::Kind::System, error);
     }
     return true;
 }
@@ -235,20 +209,6 @@ void TCommPortDriver::closeDevice() {
     ioEvent_ = nullptr;
     devicePath_.clear();
     reading_ = false;
-}
-
-void TCommPortDriver::Disconnect() {
-    closeDevice();
-}
-
-// The device went away (a USB adapter pulled out): close it, so every later read and send
-// fails at once instead of waiting, and the next connect opens it afresh.
-void TCommPortDriver::hangUp() {
-    closeDevice();
-}
-
-bool TCommPortDriver::stopRequested() const {
-    return stop_ && stop_->requested();
 }
 
 unsigned long TCommPortDriver::queued(bool input) {
@@ -315,8 +275,7 @@ long TCommPortDriver::transfer(bool reading, void *data, unsigned long size, int
 
 // A stop does not refuse a byte that the line takes at once, so a frame already begun is sent
 // whole; it only ends a wait for room.
-bool TCommPortDriver::SendByte(std::uint8_t byte) {
-    if (!Connected()) return false;
+bool TCommPortDriver::writeDeviceByte(std::uint8_t byte) {
     const Deadline deadline(timings_.outputMs);
     for (;;) {
         if (queued(false) < static_cast<unsigned long>(kOutBufSize)) {
@@ -336,32 +295,25 @@ bool TCommPortDriver::SendByte(std::uint8_t byte) {
     }
 }
 
-bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
-    if (!Connected() || stopRequested()) return false;
-    reading_ = true;
+bool TCommPortDriver::readDeviceByte(std::uint8_t &byte) {
     const Deadline deadline(timings_.inputMs);
-    bool got = false;
     for (;;) {
         const int left = deadline.millisecondsLeft();
         std::uint8_t value = 0;
         const long n = transfer(true, &value, 1, left);
         if (n == 1) {
             byte = value;
-            got = true;
-            break;
+            return true;
         }
         if (n < 0) {
             hangUp();
-            break;
+            return false;
         }
-        if (left == 0 || deadline.passed() || stopRequested()) break;
+        if (left == 0 || deadline.passed() || stopRequested()) return false;
     }
-    reading_ = false;
-    return got;
 }
 
-std::size_t TCommPortDriver::drainIdle() {
-    if (!Connected() || reading_) return 0;
+std::size_t TCommPortDriver::drainDevice() {
     // A bounded amount per tick, so a flood of bytes cannot hold the window.
     std::uint8_t junk[4096];
     std::size_t drained = 0;
@@ -381,4 +333,3 @@ std::size_t TCommPortDriver::drainIdle() {
 }
 
 } // namespace tarvel
-#endif

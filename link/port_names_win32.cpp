@@ -1,6 +1,5 @@
 // Port names on Windows are the system's own: COMn opens \\.\COMn (the only form that reaches
 // COM10 and above), a typed \\.\… path opens as typed.
-#ifdef _WIN32
 #include "link/port_names.h"
 
 #include "link/com_name.h"
@@ -59,4 +58,3 @@ ResolvedPort resolvePortName(const std::string &name, const PortNameContext &con
 }
 
 } // namespace tarvel
-#endif

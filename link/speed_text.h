@@ -1,4 +1,4 @@
-// The speed box's text as a whole number, read the way the original tool read it.
+// The speed box's text as a whole number: decimal, or hexadecimal after "$" or "0x".
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
 // StopSignal on POSIX: a non-blocking pipe whose read end polls readable once a stop is asked.
-#ifndef _WIN32
 #include "link/stop_signal.h"
 
 #include <cerrno>
@@ -49,4 +48,3 @@ bool StopSignal::waitFor(int ms) const {
 }
 
 } // namespace tarvel
-#endif

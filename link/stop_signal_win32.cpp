@@ -1,6 +1,5 @@
 // StopSignal on Windows: a manual-reset event, set once a stop is asked, that every wait of the
 // serial port waits on beside its own I/O.
-#ifdef _WIN32
 #include "link/stop_signal.h"
 
 #include <windows.h>
@@ -40,4 +39,3 @@ bool StopSignal::waitFor(int ms) const {
 }
 
 } // namespace tarvel
-#endif

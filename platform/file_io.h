@@ -1,6 +1,7 @@
 // Reading a small regular file and replacing a file's contents safely: the file-system calls of
-// the core, one implementation per platform (file_io_posix.cpp; a Windows one would use
-// ReplaceFileW / MoveFileExW on the same names).
+// the core, one implementation per platform: file_io_posix.cpp with POSIX calls, and
+// file_io_win32.cpp with the Win32 API on UTF-16 names (a save put in place with ReplaceFileW, or
+// MoveFileExW where there is no old file).
 #pragma once
 
 #include "platform/file_error.h"
@@ -31,7 +32,8 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
 // is not sound (the folder takes no new file, the file has other links, or its owner or group
 // cannot be given) the file is written in place; a failure there after the old contents were
 // dropped is reported as LostInPlace. A new file gets the permissions of any new file of the
-// process.
+// process. On Windows a save always goes through a new file, which ReplaceFileW puts in place
+// keeping the old file's attributes and security; a read-only file is refused.
 FileError replaceFile(const std::filesystem::path &path, std::string_view bytes);
 
 // A file that lines are appended to while the program runs: the trace of "--trace FILE".
@@ -42,9 +44,10 @@ public:
     AppendFile(const AppendFile &) = delete;
     AppendFile &operator=(const AppendFile &) = delete;
 
-    // Opens `path` for appending, creating it readable and writable by its owner alone. Links
-    // are followed under the same rule as replaceFile's; anything but a regular file is refused
-    // without waiting (a pipe with no reader would hold the open for ever).
+    // Opens `path` for appending, creating it readable and writable by its owner alone (on
+    // Windows with the folder's inherited security). Links are followed under the same rule as
+    // replaceFile's; anything but a regular file is refused without waiting (a pipe with no
+    // reader would hold the open for ever).
     FileError open(const std::filesystem::path &path);
     bool isOpen() const { return handle_ != kClosed; }
     // Appends `bytes` with one write, so the lines of two programs appending to one file at once

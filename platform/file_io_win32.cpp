@@ -2,7 +2,6 @@
 // nothing but a file on disk is opened, and a save writes a new file beside the old one and puts
 // it in place with ReplaceFileW (which keeps the old file's attributes and security), or with
 // MoveFileExW where there is no old file.
-#ifdef _WIN32
 #include "platform/file_io.h"
 
 #include <windows.h>
@@ -252,4 +251,3 @@ std::string displayName(const std::filesystem::path &path) {
 }
 
 } // namespace tarvel::platform
-#endif

@@ -1,4 +1,4 @@
-// The speed text read as the original read it.
+// The speed box's text read as a number: the forms it accepts and the ones it refuses.
 #include "link/speed_text.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ struct Case {
     std::optional<std::int32_t> value;
 };
 
-TEST(SpeedText, ReadsWhatTheOriginalRead) {
+TEST(SpeedText, ReadsDecimalAndHexadecimalAndRefusesTheRest) {
     const Case cases[] = {
         {"9600", 9600},
         {"  115200", 115200}, // leading blanks

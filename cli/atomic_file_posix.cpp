@@ -1,44 +1,17 @@
 // Temporary file, write, flush to disk, rename: the sequence node_exporter's textfile collector
-// asks of whoever writes into its folder.
+// asks of whoever writes into its folder. On POSIX the temporary file is made with mkostemp and
+// given the permissions of any new file of the process.
 #include "cli/atomic_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#ifdef _WIN32
-#include <filesystem>
-#include <fstream>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace tarvel::cli {
 
-#ifdef _WIN32
-// Windows has no mkstemp; std::filesystem::rename replaces the target (MoveFileEx).
-std::string writeFileAtomically(const std::string &path, const std::string &text) {
-    if (path.empty() || path.back() == '/' || path.back() == '\\') return "нужно имя файла";
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return path + " не записан";
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return {};
-    std::filesystem::remove(temporary, error);
-    return path + " не записан";
-}
-#else
 namespace {
 
 std::string systemText(int error) {
@@ -73,6 +46,5 @@ std::string writeFileAtomically(const std::string &path, const std::string &text
     }
     return {};
 }
-#endif
 
 } // namespace tarvel::cli

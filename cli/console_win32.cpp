@@ -1,8 +1,7 @@
-// The console on Windows: UTF-16 in and out, its code pages left alone. Elsewhere the arguments
-// and streams pass unchanged.
+// The console on Windows: UTF-16 in and out through the console's own calls, its code pages left
+// alone.
 #include "cli/console.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include "platform/win32_text.h"
@@ -15,15 +14,11 @@
 #include <io.h>
 #include <iostream>
 #include <streambuf>
-#else
-#include <unistd.h>
-#endif
 
 #include "printing/sample_file.h"
 
 namespace tarvel::cli {
 
-#ifdef _WIN32
 namespace {
 
 bool isConsole(HANDLE handle) {
@@ -152,23 +147,5 @@ void writeToStandardError(const char *text, std::size_t length) {
     DWORD written = 0;
     WriteFile(handle, text, static_cast<DWORD>(length), &written, nullptr);
 }
-
-#else
-
-void prepareConsole() {}
-
-std::vector<std::string> commandLineArguments(int argc, char **argv) {
-    return std::vector<std::string>(argv + (argc > 0), argv + argc);
-}
-
-ConsoleInput readConsoleInput(std::string &, std::string &) {
-    return ConsoleInput::NotAConsole;
-}
-
-void writeToStandardError(const char *text, std::size_t length) {
-    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, length);
-}
-
-#endif
 
 } // namespace tarvel::cli

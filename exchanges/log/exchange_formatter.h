@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "exchanges/log_line.h"
-#include "exchanges/port_event.h"
+#include "exchanges/log/log_line.h"
+#include "exchanges/log/port_event.h"
 #include "link/frame_parser.h"
 
 namespace tarvel {

@@ -1,10 +1,10 @@
 // The exchange log's lines from the port's events.
-#include "exchanges/exchange_formatter.h"
+#include "exchanges/log/exchange_formatter.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "exchanges/frame_description.h"
+#include "exchanges/log/frame_description.h"
 #include "link/command_frame.h"
 #include "link/control_bytes.h"
 #include "link/hex_text.h"

@@ -1,5 +1,5 @@
 // Command frames, replies and control bytes in words.
-#include "exchanges/frame_description.h"
+#include "exchanges/log/frame_description.h"
 
 #include <array>
 #include <string_view>

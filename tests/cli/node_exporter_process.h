@@ -2,25 +2,16 @@
 // textfile collector reading a folder of the test's, scraped over HTTP, stopped on destruction.
 #pragma once
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char **environ;
+#include "support/child_process.h"
 
 namespace tarvel::testing {
 
@@ -30,20 +21,18 @@ public:
 
     // Throws std::runtime_error when it does not come up (after a few tries for a free port).
     NodeExporterProcess(const std::string &textfileDir, const std::string &logPath) {
-        for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
+        for (int attempt = 0; attempt < 5 && !process_.running(); ++attempt) {
             port_ = freeLoopbackPort();
             start(textfileDir, logPath);
-            if (!awaitListening()) stop();
+            if (!awaitListening()) process_.terminate(std::chrono::seconds(10));
         }
-        if (pid_ <= 0) throw std::runtime_error("node_exporter did not come up; see " + logPath);
+        if (!process_.running())
+            throw std::runtime_error("node_exporter did not come up; see " + logPath);
     }
-    ~NodeExporterProcess() { stop(); }
-    NodeExporterProcess(const NodeExporterProcess &) = delete;
-    NodeExporterProcess &operator=(const NodeExporterProcess &) = delete;
 
     // The body of GET /metrics; nullopt when the request fails.
     std::optional<std::string> scrape() const {
-        const int fd = connectTo(port_);
+        const int fd = connectToLoopback(port_);
         if (fd < 0) return std::nullopt;
         const std::string request = "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
         std::string response;
@@ -65,89 +54,34 @@ public:
     }
 
 private:
-    static int freeLoopbackPort() {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            throw std::runtime_error("no free loopback port");
-        close(fd);
-        return ntohs(address.sin_port);
-    }
-
-    static int connectTo(int port) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
-            return fd;
-        if (fd >= 0) close(fd);
-        return -1;
-    }
-
     void start(const std::string &textfileDir, const std::string &logPath) {
-        std::vector<std::string> args{kBinary,
-                                      "--web.listen-address=127.0.0.1:" + std::to_string(port_),
-                                      "--collector.disable-defaults",
-                                      "--collector.textfile",
-                                      "--collector.textfile.directory=" + textfileDir,
-                                      "--web.disable-exporter-metrics"};
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int failed = posix_spawn(&pid_, kBinary, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) pid_ = -1;
+        process_.spawn(kBinary,
+                       {"--web.listen-address=127.0.0.1:" + std::to_string(port_),
+                        "--collector.disable-defaults", "--collector.textfile",
+                        "--collector.textfile.directory=" + textfileDir,
+                        "--web.disable-exporter-metrics"},
+                       [&logPath](posix_spawn_file_actions_t &actions) {
+                           posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
+                                                            O_WRONLY | O_CREAT | O_APPEND, 0644);
+                           posix_spawn_file_actions_adddup2(&actions, 1, 2);
+                       });
     }
 
     // Until it accepts a connection; false when it ended first (its port was taken) or after a
     // generous start-up time.
     bool awaitListening() {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (pid_ > 0 && std::chrono::steady_clock::now() < giveUp) {
-            if (const int fd = connectTo(port_); fd >= 0) {
+        while (!process_.ended() && std::chrono::steady_clock::now() < giveUp) {
+            if (const int fd = connectToLoopback(port_); fd >= 0) {
                 close(fd);
                 return true;
-            }
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > giveUp) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
+    ChildProcess process_;
     int port_ = 0;
 };
 

@@ -8,12 +8,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,25 +18,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char **environ;
+#include "support/child_process.h"
 
 namespace tarvel::testing {
-
-// A loopback TCP port nothing listens on now (the kernel's pick for a socket bound to port 0).
-inline int freeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        throw std::runtime_error("no free loopback port");
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 // True when something listens on 127.0.0.1:port, read from the kernel's table, so the check
 // itself opens no connection (a connection would open the serial device behind the server).
@@ -101,37 +80,22 @@ public:
     std::string telnetUrl() const { return "rfc2217://127.0.0.1:" + std::to_string(telnetPort_); }
     int rawPort() const { return rawPort_; }
     int telnetPort() const { return telnetPort_; }
-    bool running() const { return pid_ > 0; }
+    bool running() const { return process_.running(); }
 
     void start() {
-        if (pid_ > 0) return;
-        std::string binary = "ser2net";
-        std::string configPath = folder_ + "/ser2net.yaml";
-        std::vector<std::string> args{binary, "-n", "-u", "-c", configPath};
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const int failed =
-            posix_spawnp(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid_ = -1;
-            throw std::runtime_error("cannot start ser2net");
-        }
+        if (process_.running()) return;
+        const std::string errorsPath = folder_ + "/stderr.txt";
+        const int failed = process_.spawn(
+            "ser2net", {"-n", "-u", "-c", folder_ + "/ser2net.yaml"},
+            [&errorsPath](posix_spawn_file_actions_t &actions) {
+                posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+                posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
+                                                 O_WRONLY | O_CREAT | O_APPEND, 0600);
+            });
+        if (failed != 0) throw std::runtime_error("cannot start ser2net");
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!(listeningOnLoopback(rawPort_) && listeningOnLoopback(telnetPort_))) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                throw std::runtime_error("ser2net ended at start: " + errors());
-            }
+            if (process_.ended()) throw std::runtime_error("ser2net ended at start: " + errors());
             if (std::chrono::steady_clock::now() > giveUp) {
                 stop();
                 throw std::runtime_error("ser2net did not listen: " + errors());
@@ -141,13 +105,7 @@ public:
     }
 
     // SIGKILL: the server vanishes at once, mid-exchange if one runs, as a pulled cable would.
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
+    void stop() { process_.kill(); }
 
     std::string errors() const {
         std::ifstream in(folder_ + "/stderr.txt");
@@ -161,7 +119,7 @@ private:
     int rawPort_;
     int telnetPort_;
     std::string folder_;
-    pid_t pid_ = -1;
+    ChildProcess process_;
 };
 
 } // namespace tarvel::testing

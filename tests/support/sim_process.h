@@ -11,10 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
+#include "support/child_process.h"
 
 namespace tarvel::testing {
 
@@ -107,33 +104,20 @@ public:
         return tapePath_;
     }
     pid_t pid() const {
-        return pid_;
+        return process_.pid();
     }
     bool running() const {
-        return pid_ > 0;
+        return process_.running();
     }
 
     void sendSignal(int number) const {
-        if (pid_ > 0) kill(pid_, number);
+        process_.signal(number);
     }
 
     // SIGTERM, then waits for the exit (SIGKILL after a generous time). Gives the exit status,
     // or 128 + the signal when it died of one; -1 when it had already been stopped.
     int stop() {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > giveUp) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return process_.terminate();
     }
 
     std::vector<TraceEntry> readTrace() const {
@@ -213,27 +197,19 @@ private:
         int childFd = ready[1] == 3 ? 4 : 3;
         options.insert(options.end(), {"--ready-fd", std::to_string(childFd)});
 
-        std::string binary = binaryPath();
-        std::vector<char *> argv{binary.data()};
-        for (std::string &option : options)
-            argv.push_back(option.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], childFd);
+        const std::string binary = binaryPath();
+        const int failed =
+            process_.spawn(binary, options, [&](posix_spawn_file_actions_t &actions) {
+                posix_spawn_file_actions_adddup2(&actions, ready[1], childFd);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-        // A terminal the test holds open without close-on-exec must not stay open in the
-        // simulator too, or closing it would not hang it up.
-        posix_spawn_file_actions_addclosefrom_np(&actions, childFd + 1);
+                // A terminal the test holds open without close-on-exec must not stay open in
+                // the simulator too, or closing it would not hang it up.
+                posix_spawn_file_actions_addclosefrom_np(&actions, childFd + 1);
 #endif
-        int failed = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+            });
         close(ready[1]);
         if (failed != 0) {
             close(ready[0]);
-            pid_ = -1;
             throw std::runtime_error("cannot start " + binary);
         }
 
@@ -270,7 +246,7 @@ private:
     std::string name_;
     std::string tracePath_;
     std::string tapePath_;
-    pid_t pid_ = -1;
+    ChildProcess process_;
 };
 
 } // namespace tarvel::testing

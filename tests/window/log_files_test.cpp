@@ -89,7 +89,7 @@ TEST_F(LogFilesTest, AFailedTraceWriteIsToldOnceAndTheExchangesGoOn) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     // The message is posted to the window's thread.
-    QTest::qWaitFor([&] { return !messages.empty(); }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Журнал обмена больше не пишется в файл: %1: %2")

@@ -4,9 +4,9 @@
 #include "app/tform1.h"
 
 #include "app/display_lines.h"
-#include "app/exchange_journal.h"
 #include "app/exchange_runner.h"
 #include "app/file_name_dialog.h"
+#include "app/log/exchange_log_keeper.h"
 #include "app/operator_dialogs.h"
 #include "app/port_choices.h"
 #include "app/port_failure_text.h"
@@ -65,7 +65,7 @@ QString fromCp1251(const std::string &bytes) {
 TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
     setupUi();
-    journal_ = new ExchangeJournal(*this, CommPortDriver1, *dialogs_);
+    journal_ = new ExchangeLogKeeper(*this, CommPortDriver1, *dialogs_);
 
     progress_ = new QProgressBar(statusBar());
     progress_->setObjectName("SearchProgress");

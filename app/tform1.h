@@ -29,7 +29,7 @@ class ExchangeRunner;
 class QTabWidget;
 class QTimer;
 class QAction;
-class ExchangeJournal;
+class ExchangeLogKeeper;
 
 // The title of the application: the task bar's text and the caption of its message boxes.
 extern const QString kApplicationTitle;
@@ -100,7 +100,7 @@ public:
     QStringList memo2DisplayLines();
 
     // The exchange log: its menu, its window, and the recorder in front of CommPortDriver1.
-    ExchangeJournal &exchangeJournal() { return *journal_; }
+    ExchangeLogKeeper &exchangeJournal() { return *journal_; }
 
 signals:
     // An exchange is over and its results are in the controls.
@@ -141,7 +141,7 @@ private:
 
     std::unique_ptr<OperatorDialogs> dialogs_;
     QTimer *idleDrain_;
-    ExchangeJournal *journal_;
+    ExchangeLogKeeper *journal_;
     ExchangeRunner *runner_;
     tarvel::LineTimings timings_;
     // The button that started the running exchange; it stops it, and keeps the focus.

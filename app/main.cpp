@@ -1,5 +1,5 @@
 // Tarvel Print: starts the application and shows the main window.
-#include "app/exchange_journal.h"
+#include "app/log/exchange_log_keeper.h"
 #include "app/tform1.h"
 
 #include <QApplication>

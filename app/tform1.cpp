@@ -4,9 +4,9 @@
 #include "app/tform1.h"
 
 #include "app/display_lines.h"
-#include "app/exchange_journal.h"
 #include "app/exchange_runner.h"
 #include "app/file_name_dialog.h"
+#include "app/log/exchange_log_keeper.h"
 #include "app/operator_change.h"
 #include "app/operator_dialogs.h"
 #include "app/port_failure_text.h"
@@ -77,7 +77,7 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
     setupUi(this);
     Edit33->setText(SettingsStore::defaultPassword());
-    journal_ = new ExchangeJournal(*this, CommPortDriver1, *dialogs_);
+    journal_ = new ExchangeLogKeeper(*this, CommPortDriver1, *dialogs_);
     runner_ = new ExchangeRunner(this);
     idleDrain_ = new QTimer(this);
     connectControls();

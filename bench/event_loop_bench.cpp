@@ -8,7 +8,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 
-#include "app/exchange_journal.h"
+#include "app/log/exchange_log_keeper.h"
 
 #include <algorithm>
 #include <atomic>

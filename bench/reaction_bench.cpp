@@ -5,7 +5,7 @@
 #include "trace_figures.h"
 #include "window_rig.h"
 
-#include "app/exchange_journal.h"
+#include "app/log/exchange_log_keeper.h"
 
 #include <cstdio>
 #include <exception>

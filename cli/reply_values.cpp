@@ -1,6 +1,7 @@
 // Turning the exchanges' texts into the values of the JSON contract.
 #include "cli/reply_values.h"
 
+#include "link/command_frame.h"
 #include "link/hex_text.h"
 #include "queries/mode_decoding.h"
 #include "queries/status_decoding.h"
@@ -21,7 +22,7 @@ std::optional<int> hexByte(std::string_view text) {
     return static_cast<int>(HexToInt(text));
 }
 
-// The result code: frame byte 2, the second after STX. `complete`: the reply came whole, to
+// The result code, frame byte 2, as a number. `complete`: the reply came whole, to
 // its ETX, and holds its result code.
 void readReply(ReplyValues &values, const ShortCommandResult &result) {
     values.probeAnswer = result.probeAnswer;
@@ -29,7 +30,8 @@ void readReply(ReplyValues &values, const ShortCommandResult &result) {
     values.replyHex = result.replyHex;
     if (!result.ran) return;
     values.resultText = terminalResultText(result.resultReport);
-    if (result.replyHex.size() >= 6) values.resultCode = hexByte(result.replyHex.substr(4, 2));
+    const std::string_view code = resultCode(result.replyHex);
+    if (!code.empty()) values.resultCode = hexByte(code);
     values.complete = result.complete && values.resultCode.has_value();
 }
 

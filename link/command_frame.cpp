@@ -1,6 +1,8 @@
 // The short command frame and its checksum buffer.
 #include "link/command_frame.h"
 
+#include <algorithm>
+
 #include "link/control_bytes.h"
 
 namespace tarvel {
@@ -18,15 +20,24 @@ std::uint8_t Shet_ks(const CommandBuffer &buffer) {
 
 ShortFrame buildShortCommandFrame(std::uint8_t password, std::uint8_t command,
                                   CommandBuffer &buffer) {
-    ShortFrame frame{ctl::STX, 0x00, password, command, ctl::ETX, 0x00};
-    // STX and the zero byte after it stay out of the checksum; the buffer is cleared first so
-    // no byte of an earlier, longer use leaks into it.
+    ShortFrame frame{ctl::STX, 0x00, 0x00, 0x00, ctl::ETX, 0x00};
+    frame[passwordOffset] = password;
+    frame[commandOffset] = command;
+    // STX and the zero byte after it stay out of the checksum, which runs from the password
+    // through ETX; the buffer is cleared first so no byte of an earlier, longer use leaks in.
     Obnul(buffer);
-    buffer[0] = frame[2];
-    buffer[1] = frame[3];
-    buffer[2] = frame[4];
+    std::copy(frame.begin() + passwordOffset, frame.end() - 1, buffer.begin());
     frame[5] = Shet_ks(buffer);
     return frame;
+}
+
+std::string_view replyByte(std::string_view replyHex, std::size_t k) {
+    if (replyHex.size() < 2 * k + 2) return {};
+    return replyHex.substr(2 * k, 2);
+}
+
+std::string_view resultCode(std::string_view replyHex) {
+    return replyByte(replyHex, resultCodeOffset);
 }
 
 } // namespace tarvel

@@ -59,4 +59,12 @@ std::string byteToHex(std::uint8_t byte) {
     return {digits[byte >> 4], digits[byte & 0x0F]};
 }
 
+std::string bytesToHex(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes)
+        text += byteToHex(byte);
+    return text;
+}
+
 } // namespace tarvel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,8 @@ std::optional<std::uint8_t> strictPasswordByte(std::string_view text);
 
 // Two upper-case hexadecimal digits, "0A" for 10.
 std::string byteToHex(std::uint8_t byte);
+
+// Two digits a byte with nothing between, the form ReplyHex holds a frame in.
+std::string bytesToHex(std::span<const std::uint8_t> bytes);
 
 } // namespace tarvel

@@ -1,10 +1,10 @@
-// The reply reader: handshake, frame collection with DLE escapes, closing handshake.
+// The reply reader: handshake, frame collection, closing handshake.
 #include "link/reply_reader.h"
 
 #include <cstdint>
-#include <utility>
 
 #include "link/control_bytes.h"
+#include "link/frame_parser.h"
 #include "link/hex_text.h"
 
 namespace tarvel {
@@ -14,33 +14,6 @@ namespace {
 constexpr int kEnqReads = 50;
 constexpr int kStxReads = 50;
 constexpr int kFrameReads = 100;
-
-// The frame as text, from its STX on. Inside the frame DLE DLE stands for a data byte 0x10 and
-// DLE ETX for a data byte 0x03; the first ETX with no DLE before it ends the frame.
-class FrameText {
-public:
-    // Appends one received byte; true when it ended the frame.
-    bool add(std::uint8_t byte) {
-        text_ += byteToHex(byte);
-        if (escapePending_) {
-            escapePending_ = false;
-            // The escaping DLE goes; the byte it escaped stays as plain data.
-            if (byte == ctl::DLE || byte == ctl::ETX) text_.erase(text_.size() - 4, 2);
-            return false;
-        }
-        if (byte == ctl::DLE) escapePending_ = true;
-        ended_ = byte == ctl::ETX;
-        return ended_;
-    }
-
-    std::string take() && { return std::move(text_); }
-    bool ended() const { return ended_; }
-
-private:
-    std::string text_ = byteToHex(ctl::STX);
-    bool escapePending_ = false;
-    bool ended_ = false;
-};
 
 // Answers the register's ACK to the command with EOT and waits for the ENQ that announces its
 // reply. A read that brings nothing leaves the last handshake byte in place and it counts again:
@@ -57,26 +30,22 @@ bool awaitAnnouncement(BytePort &port) {
     return false;
 }
 
-// True once a real STX arrived; bytes before it are passed over.
-bool awaitFrameStart(BytePort &port) {
-    for (int read = 0; read < kStxReads; ++read) {
-        std::uint8_t byte = 0x00;
-        if (port.ReadByte(byte) && byte == ctl::STX) return true;
-    }
-    return false;
-}
-
-// Collects the frame after its STX. A register that falls silent ends the frame where it
-// stopped, so the text holds only bytes that really came.
+// Waits for the STX (at most 50 reads; bytes before it are passed over), then collects the
+// frame to its unescaped ETX (at most 100 reads). A register that falls silent ends the frame
+// where it stopped, so the frame holds only bytes that really came.
 ReplyFrame collectFrame(BytePort &port) {
-    FrameText frame;
-    for (int read = 0; read < kFrameReads; ++read) {
+    FrameParser parser;
+    for (int read = 0; read < kStxReads && !parser.started(); ++read) {
+        std::uint8_t byte = 0x00;
+        if (port.ReadByte(byte)) parser.add(byte);
+    }
+    if (!parser.started()) return {};
+    for (int read = 0; read < kFrameReads && !parser.ended(); ++read) {
         std::uint8_t byte = 0x00;
         if (!port.ReadByte(byte)) break;
-        if (frame.add(byte)) break;
+        parser.add(byte);
     }
-    const bool complete = frame.ended();
-    return {std::move(frame).take(), complete};
+    return {bytesToHex(parser.frame()), parser.ended()};
 }
 
 } // namespace
@@ -89,8 +58,7 @@ ReplyFrame readReplyFrame(BytePort &port) {
     if (!awaitAnnouncement(port)) return {};
     port.SendByte(ctl::ACK);
 
-    ReplyFrame reply;
-    if (awaitFrameStart(port)) reply = collectFrame(port);
+    ReplyFrame reply = collectFrame(port);
 
     // The closing handshake runs once the register has announced a reply, whatever came of the
     // frame, so the register is not left waiting for our ACK.

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "link/command_frame.h"
+
 namespace tarvel {
 
 namespace {
@@ -33,9 +35,9 @@ constexpr std::string_view kUnknown = "Ошибка";
 } // namespace
 
 std::string resultCodeReport(std::string_view replyHex) {
-    // The code is the second byte after STX, at characters 5 and 6; an empty frame (STX, ETX)
-    // has none.
-    const std::string_view code = replyHex.size() >= 6 ? replyHex.substr(4, 2) : kNoAnswer;
+    // An empty frame (STX, ETX) has no code.
+    std::string_view code = resultCode(replyHex);
+    if (code.empty()) code = kNoAnswer;
     std::string_view message = kUnknown;
     for (const auto &[known, text] : kMessages) {
         if (code == known) {

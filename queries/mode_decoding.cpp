@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "link/command_frame.h"
+
 namespace tarvel {
 
 namespace {
@@ -58,13 +60,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kModes{{
 } // namespace
 
 std::string modeCode(std::string_view replyHex) {
-    if (replyHex.size() < 6) return {};
-    const std::string_view code = replyHex.substr(4, 2);
-    // When byte 2 reads 0x10 the mode stands in the byte after it; only one such byte is
-    // passed over.
+    // The mode stands where other replies carry their result code. When that byte reads 0x10
+    // the mode stands in the byte after it; only one such byte is passed over.
+    const std::string_view code = resultCode(replyHex);
     if (code != "10") return std::string(code);
-    if (replyHex.size() < 8) return {};
-    return std::string(replyHex.substr(6, 2));
+    return std::string(replyByte(replyHex, resultCodeOffset + 1));
 }
 
 std::string modeLine(std::string_view replyHex) {

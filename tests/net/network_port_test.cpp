@@ -1,9 +1,9 @@
 // Ports on a network serial server: whole exchanges through Debian's ser2net in front of
 // tarvel-sim (raw TCP and RFC 2217), and a fake server for what ser2net will not do on demand.
 #include "exchanges/connect_exchange.h"
-#include "exchanges/exchange_log.h"
+#include "exchanges/log/exchange_log.h"
+#include "exchanges/log/recording_port.h"
 #include "exchanges/print_job.h"
-#include "exchanges/recording_port.h"
 #include "exchanges/short_command.h"
 #include "link/comm_port_driver.h"
 #include "link/network_port.h"

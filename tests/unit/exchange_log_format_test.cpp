@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "exchanges/exchange_formatter.h"
+#include "exchanges/log/exchange_formatter.h"
 #include "link/command_frame.h"
 #include "link/control_bytes.h"
 #include "printing/cp1251.h"

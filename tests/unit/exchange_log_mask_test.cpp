@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "exchanges/exchange_log.h"
-#include "exchanges/recording_port.h"
+#include "exchanges/log/exchange_log.h"
+#include "exchanges/log/recording_port.h"
 #include "link/command_frame.h"
 #include "link/hex_text.h"
 #include "printing/cp1251.h"

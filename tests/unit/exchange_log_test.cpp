@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "exchanges/exchange_log.h"
-#include "exchanges/log_line_store.h"
+#include "exchanges/log/exchange_log.h"
+#include "exchanges/log/log_line_store.h"
+#include "exchanges/log/recording_port.h"
+#include "exchanges/log/trace_file.h"
 #include "exchanges/port_search.h"
-#include "exchanges/recording_port.h"
 #include "exchanges/short_command.h"
-#include "exchanges/trace_file.h"
 #include "link/control_bytes.h"
 #include "support/scripted_serial_port.h"
 

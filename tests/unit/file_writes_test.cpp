@@ -28,7 +28,7 @@
 #include <system_error>
 #include <vector>
 
-#include "exchanges/trace_file.h"
+#include "exchanges/log/trace_file.h"
 #include "platform/file_io.h"
 
 namespace tarvel {

@@ -4,8 +4,8 @@
 #include "support/sim_process.h"
 #include "window_fixture.h"
 
-#include "app/exchange_journal.h"
-#include "app/exchange_log_window.h"
+#include "app/log/exchange_log_keeper.h"
+#include "app/log/exchange_log_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,16 +38,16 @@ std::string str(const QStringList &lines) {
 
 class ExchangeLogTest : public WindowTest {
 protected:
-    ExchangeJournal &journal() { return window->exchangeJournal(); }
+    ExchangeLogKeeper &logKeeper() { return window->exchangeJournal(); }
     ExchangeLogWindow &openLog() {
-        journal().showAction()->trigger();
-        ExchangeLogWindow &log = journal().window();
+        logKeeper().showAction()->trigger();
+        ExchangeLogWindow &log = logKeeper().window();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&log));
         return log;
     }
     // The view's lines once it has taken in everything the log wrote.
     QStringList viewLines() {
-        ExchangeLogWindow &log = journal().window();
+        ExchangeLogWindow &log = logKeeper().window();
         log.takeNewLines();
         const QString text = log.view()->toPlainText();
         return text.isEmpty() ? QStringList() : text.split('\n');
@@ -93,7 +93,7 @@ TEST_F(ExchangeLogTest, TheMenuOpensOneNonModalWindowAndRaisesIt) {
     EXPECT_EQ(log.showPasswordBox()->text(), QStringLiteral("Показывать пароль"));
     EXPECT_FALSE(log.showPasswordBox()->isChecked());
     log.close();
-    journal().showAction()->trigger();
+    logKeeper().showAction()->trigger();
     EXPECT_TRUE(log.isVisible());
     EXPECT_EQ(w.findChildren<ExchangeLogWindow *>().size(), 1);
 }
@@ -142,7 +142,7 @@ TEST_F(ExchangeLogTest, AStatusQueryLeavesItsStepsAndTheCheckBoxShowsThePassword
 TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
     TForm1 &w = connectTo({});
     openLog();
-    journal().clearAction()->trigger();
+    logKeeper().clearAction()->trigger();
     w.Memo2->setPlainText(QStringLiteral("Итог\n!Жирно"));
     click(w.Button48);
     QStringList commands;
@@ -168,7 +168,7 @@ TEST_F(ExchangeLogTest, ASilentRegisterLeavesItsTimeOutAndTheTraceFileMatchesThe
     const std::filesystem::path trace = root / "trace.log";
     TForm1 &w = open();
     QString error;
-    ASSERT_TRUE(journal().startTrace(QString::fromStdString(trace.string()), error))
+    ASSERT_TRUE(logKeeper().startTrace(QString::fromStdString(trace.string()), error))
         << error.toStdString();
     ExchangeLogWindow &log = openLog();
     log.showPasswordBox()->click(); // the view shows it; the trace file never does
@@ -195,10 +195,10 @@ TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
     const std::filesystem::path masked = root / "masked.txt", shown = root / "shown.txt";
     fileAnswers = {QString::fromStdString(masked.string()), QString::fromStdString(shown.string())};
     const QStringList maskedView = viewLines();
-    journal().saveAction()->trigger();
+    logKeeper().saveAction()->trigger();
     log.showPasswordBox()->click();
     const QStringList shownView = viewLines();
-    journal().saveAction()->trigger();
+    logKeeper().saveAction()->trigger();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(maskedView, shownView);
 
@@ -216,7 +216,7 @@ TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
     EXPECT_TRUE(read(masked).join('\n').contains("02 00 ** 3F 03 **"));
     EXPECT_TRUE(read(shown).join('\n').contains("02 00 1E 3F 03 22"));
 
-    journal().clearAction()->trigger();
+    logKeeper().clearAction()->trigger();
     EXPECT_TRUE(viewLines().isEmpty());
     click(w.Button15);
     EXPECT_EQ(steps().value(0), "—— Состояние ФР");
@@ -225,14 +225,14 @@ TEST_F(ExchangeLogTest, TheSavedLogNamesToolPortAndSpeedAndFollowsTheMask) {
 // The log records from the start of the program, whether or not its window was ever opened.
 TEST_F(ExchangeLogTest, TheLogRecordsFromTheStartWithItsWindowClosed) {
     TForm1 &w = open();
-    EXPECT_TRUE(journal().log().recording());
+    EXPECT_TRUE(logKeeper().log().recording());
     w.ComboBox1->setEditText("COM5"); // nothing there: the connect fails
     click(w.Button4);
 
     // Saved without the window ever opened: the failed connect is in it.
     const std::filesystem::path saved = root / "early.txt";
     fileAnswers = {QString::fromStdString(saved.string())};
-    journal().saveAction()->trigger();
+    logKeeper().saveAction()->trigger();
     const QStringList file = read(saved);
     ASSERT_GE(file.size(), 6) << str(file);
     EXPECT_TRUE(file[4].startsWith("—— ")) << str(file);
@@ -255,16 +255,16 @@ TEST_F(ExchangeLogTest, TheLogRecordsFromTheStartWithItsWindowClosed) {
 // ".txt", and the same confirmation follows.
 TEST_F(ExchangeLogTest, TheLogIsSavedThroughTheSampleFilesDialog) {
     TForm1 &w = open();
-    fileAnswers = {QString(), QString::fromStdString((root / "journal").string())};
+    fileAnswers = {QString(), QString::fromStdString((root / "saved").string())};
     w.N3->trigger(); // cancelled: only builds the sample file's dialog
-    journal().saveAction()->trigger();
+    logKeeper().saveAction()->trigger();
     auto *sample = w.findChild<QFileDialog *>("SaveDialog1");
     auto *logDialog = w.findChild<QFileDialog *>("SaveLogDialog");
     ASSERT_TRUE(sample && logDialog);
     EXPECT_EQ(logDialog->nameFilters(), sample->nameFilters());
     EXPECT_EQ(logDialog->options(), sample->options());
     EXPECT_EQ(logDialog->fileMode(), sample->fileMode());
-    EXPECT_TRUE(std::filesystem::exists(root / "journal.txt"));
+    EXPECT_TRUE(std::filesystem::exists(root / "saved.txt"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, QStringLiteral("Сообщение"));
     EXPECT_EQ(messages[0].text, QStringLiteral("Файл  сохранен."));
@@ -289,7 +289,7 @@ TEST_F(ExchangeLogTest, TheLogReadsClearly) {
         EXPECT_LE(line.size(), 100) << line.toStdString();
     EXPECT_NE(log.view()->lineWrapMode(), QPlainTextEdit::NoWrap);
 
-    journal().clearAction()->trigger();
+    logKeeper().clearAction()->trigger();
     const std::size_t before = register_->bytesSent().size();
     register_->sendSignal(SIGUSR1);
     ASSERT_TRUE(SimProcess::waitUntil(
@@ -314,7 +314,7 @@ TEST_F(ExchangeLogTest, TheLogReadsClearly) {
 TEST_F(ExchangeLogTest, AFloodWhileIdleIsCountedByTheDrainWithoutFreezingTheWindow) {
     connectTo({"--flood-on-usr1", "200000"});
     openLog();
-    journal().clearAction()->trigger();
+    logKeeper().clearAction()->trigger();
     const std::size_t before = register_->bytesSent().size();
     register_->sendSignal(SIGUSR1);
     double longest = 0;
@@ -353,7 +353,7 @@ TEST_F(ExchangeLogTest, AFloodOfLinesIsBatchedAndBounded) {
         const std::uint8_t byte = 0x55;
         // Paced like bytes off a line, so the babbling thread does not starve the window's.
         for (int i = 0; i < 200000; ++i) {
-            journal().log().recordStray(std::span(&byte, 1));
+            logKeeper().log().recordStray(std::span(&byte, 1));
             if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         done = true;

@@ -3,7 +3,7 @@
 // failed write is told once while the exchanges go on.
 #include "window_fixture.h"
 
-#include "app/exchange_journal.h"
+#include "app/log/exchange_log_keeper.h"
 
 #include <QAction>
 
@@ -27,12 +27,12 @@ std::string contents(const std::filesystem::path &file) {
 
 class LogFilesTest : public WindowTest {
 protected:
-    ExchangeJournal &journal() { return window->exchangeJournal(); }
+    ExchangeLogKeeper &logKeeper() { return window->exchangeJournal(); }
     // Saves the log as `file` and returns the message the window showed, if any.
     QString saveAs(const std::filesystem::path &file) {
         messages.clear();
         fileAnswers = {QString::fromStdString(file.string())};
-        journal().saveAction()->trigger();
+        logKeeper().saveAction()->trigger();
         return messages.empty() ? QString() : messages.back().text;
     }
 };
@@ -75,7 +75,7 @@ TEST_F(LogFilesTest, AFailedTraceWriteIsToldOnceAndTheExchangesGoOn) {
     TForm1 &w = open();
     const std::filesystem::path trace = root / "trace.log";
     QString error;
-    ASSERT_TRUE(journal().startTrace(QString::fromStdString(trace.string()), error))
+    ASSERT_TRUE(logKeeper().startTrace(QString::fromStdString(trace.string()), error))
         << error.toStdString();
     const auto header = std::filesystem::file_size(trace);
     rlimit saved{};

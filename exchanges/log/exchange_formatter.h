@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "exchanges/log_line.h"
-#include "exchanges/port_event.h"
+#include "exchanges/log/log_line.h"
+#include "exchanges/log/port_event.h"
+#include "link/frame_parser.h"
 
 namespace tarvel {
 
@@ -27,7 +28,6 @@ public:
 
 private:
     enum class LastSent { Nothing, Probe, Frame, Other };
-    enum class Reply { Idle, InFrame, AwaitChecksum };
 
     void addSent(const PortEvent &event);
     void flushSent();
@@ -59,13 +59,7 @@ private:
     int failureInputMs_ = 0;
     LogClock::time_point failuresAt_{};
 
-    Reply reply_ = Reply::Idle;
-    std::vector<std::uint8_t> wire_;      // the reply as it came over the line
-    std::vector<std::uint8_t> unescaped_; // the reply with its escapes undone
-    bool escapePending_ = false;
-    std::size_t escapes_ = 0;
-    std::uint8_t checksum_ = 0;
-    bool hasChecksum_ = false;
+    FrameParser reply_; // the reply frame being received, read as the reply reader reads it
     LogClock::time_point replyAt_{};
 
     std::vector<std::uint8_t> stray_;

@@ -13,10 +13,10 @@
 #include <mutex>
 
 #include "exchanges/exchange_context.h"
-#include "exchanges/exchange_log.h"
-#include "exchanges/log_line_store.h"
-#include "exchanges/recording_port.h"
-#include "exchanges/trace_file.h"
+#include "exchanges/log/exchange_log.h"
+#include "exchanges/log/log_line_store.h"
+#include "exchanges/log/recording_port.h"
+#include "exchanges/log/trace_file.h"
 #include "link/comm_port_driver.h"
 
 class ExchangeLogWindow;
@@ -26,12 +26,12 @@ class QFileDialog;
 class QMainWindow;
 class QMenu;
 
-class ExchangeJournal : public QObject {
+class ExchangeLogKeeper : public QObject {
     Q_OBJECT
 public:
-    // Adds the menu "Журнал" to `form`'s menu bar; `driver` and `dialogs` outlive the journal.
-    ExchangeJournal(QMainWindow &form, tarvel::TCommPortDriver &driver, OperatorDialogs &dialogs);
-    ~ExchangeJournal() override;
+    // Adds the menu "Журнал" to `form`'s menu bar; `driver` and `dialogs` outlive the keeper.
+    ExchangeLogKeeper(QMainWindow &form, tarvel::TCommPortDriver &driver, OperatorDialogs &dialogs);
+    ~ExchangeLogKeeper() override;
 
     // The port to give the exchanges: the window's port with the recorder in front.
     tarvel::SerialPort &port();
@@ -70,7 +70,7 @@ public:
     QString savedText() const;
 
 private:
-    class JournalPort;
+    class NotingPort;
     // The trace file's first failed write, told once; the exchanges go on without it.
     void traceFailed(const QString &reason);
     QString header() const;
@@ -80,7 +80,7 @@ private:
     tarvel::ExchangeLog log_;
     tarvel::LogLineStore store_;
     std::unique_ptr<tarvel::TraceFile> trace_;
-    std::unique_ptr<JournalPort> port_;
+    std::unique_ptr<NotingPort> port_;
     ExchangeLogWindow *window_ = nullptr;
     QFileDialog *saveDialog_ = nullptr;
     QMenu *menu_;

@@ -1,10 +1,10 @@
 // The exchange log's lines from the port's events.
-#include "exchanges/exchange_formatter.h"
+#include "exchanges/log/exchange_formatter.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "exchanges/frame_description.h"
+#include "exchanges/log/frame_description.h"
 #include "link/command_frame.h"
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
@@ -221,7 +221,7 @@ void ExchangeFormatter::flushSent() {
     } else if (sentFrameLength_ > 0 || sent_[0] == ctl::STX) {
         meaning = describeCommandFrame(sent_);
         lastSent_ = LastSent::Frame;
-        lastCommand_ = sent_.size() > 3 ? sent_[3] : 0;
+        lastCommand_ = sent_.size() > commandOffset ? sent_[commandOffset] : 0;
         // The password byte, and the checksum that gives it away through the XOR: the last byte
         // of an announced frame, else the byte behind ETX.
         const std::size_t checksumAt = sentFrameLength_ > 0 ? sentFrameLength_ - 1
@@ -229,7 +229,7 @@ void ExchangeFormatter::flushSent() {
                                            ? sent_.size() - 1
                                            : sent_.size();
         revealedHex = std::move(hex);
-        hex = masked([&](std::size_t i) { return i == 2 || i == checksumAt; });
+        hex = masked([&](std::size_t i) { return i == passwordOffset || i == checksumAt; });
     } else if (sent_.size() == 1 && !controlByteName(sent_[0]).empty()) {
         meaning = controlByteName(sent_[0]);
         lastSent_ = sent_[0] == ctl::ENQ ? LastSent::Probe : LastSent::Other;
@@ -279,40 +279,19 @@ void ExchangeFormatter::flushReadFailures() {
 
 void ExchangeFormatter::receive(const PortEvent &event) {
     const std::uint8_t byte = event.byte;
-    if (reply_ == Reply::AwaitChecksum) {
-        wire_.push_back(byte);
-        checksum_ = byte;
-        hasChecksum_ = true;
+    switch (reply_.add(byte)) {
+    case FrameParser::Role::Start:
+        flushStray();
+        replyAt_ = event.at;
+        return;
+    case FrameParser::Role::Checksum:
         flushReply();
         return;
-    }
-    if (reply_ == Reply::InFrame) {
-        wire_.push_back(byte);
-        if (escapePending_) {
-            escapePending_ = false;
-            // DLE DLE and DLE ETX stand for a data byte: the escaping DLE goes.
-            if (byte == ctl::DLE || byte == ctl::ETX) {
-                unescaped_.back() = byte;
-                ++escapes_;
-            } else {
-                unescaped_.push_back(byte);
-            }
-        } else {
-            unescaped_.push_back(byte);
-            if (byte == ctl::DLE) escapePending_ = true;
-            if (byte == ctl::ETX) reply_ = Reply::AwaitChecksum;
-        }
-        if (reply_ == Reply::InFrame && wire_.size() >= kLongestReply)
+    case FrameParser::Role::Outside:
+        break;
+    default:
+        if (!reply_.ended() && reply_.wire().size() >= kLongestReply)
             flushReply("ответ оборван: длиннее " + std::to_string(kLongestReply) + " байт");
-        return;
-    }
-    if (byte == ctl::STX) {
-        flushStray();
-        reply_ = Reply::InFrame;
-        replyAt_ = event.at;
-        wire_.assign(1, byte);
-        unescaped_.assign(1, byte);
-        escapePending_ = false;
         return;
     }
     if (byte == ctl::ENQ || byte == ctl::ACK || byte == ctl::NAK || byte == ctl::EOT) {
@@ -332,26 +311,22 @@ void ExchangeFormatter::receive(const PortEvent &event) {
 }
 
 void ExchangeFormatter::flushReply(const std::string &note) {
-    if (reply_ == Reply::Idle) return;
-    std::string hex = hexBytes(unescaped_);
+    if (!reply_.started()) return;
+    const std::vector<std::uint8_t> &frame = reply_.frame();
+    std::string hex = hexBytes(frame);
     std::string meaning;
-    if (reply_ == Reply::InFrame) {
+    if (!reply_.ended()) {
         meaning = note.empty() ? std::string("ответ оборван до ETX") : note;
     } else {
-        meaning = lastCommand_ == kModeCommand ? describeModeReply(unescaped_)
-                                               : describeReply(unescaped_);
-        if (hasChecksum_)
-            hex += " " + byteToHex(checksum_);
+        meaning = lastCommand_ == kModeCommand ? describeModeReply(frame) : describeReply(frame);
+        if (reply_.hasChecksum())
+            hex += " " + byteToHex(reply_.checksum());
         else
             meaning += ", без контрольной суммы";
     }
-    if (escapes_ > 0) meaning += "; на линии: " + hexBytes(wire_);
+    if (reply_.escapes() > 0) meaning += "; на линии: " + hexBytes(reply_.wire());
     emitLine(replyAt_, kIn, hex, meaning);
-    reply_ = Reply::Idle;
-    wire_.clear();
-    unescaped_.clear();
-    escapes_ = 0;
-    hasChecksum_ = false;
+    reply_.reset();
 }
 
 void ExchangeFormatter::flushStray() {

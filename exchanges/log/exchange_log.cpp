@@ -1,5 +1,5 @@
 // The exchange log's recording and its sinks.
-#include "exchanges/exchange_log.h"
+#include "exchanges/log/exchange_log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The bounded store of log lines.
-#include "exchanges/log_line_store.h"
+#include "exchanges/log/log_line_store.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // listening, each call costs one extra load and branch.
 #pragma once
 
-#include "exchanges/exchange_log.h"
+#include "exchanges/log/exchange_log.h"
 #include "link/serial_port.h"
 
 namespace tarvel {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "exchanges/log_line_store.h"
+#include "exchanges/log/log_line_store.h"
 
 class QCheckBox;
 class QLabel;

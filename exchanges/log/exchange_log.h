@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "exchanges/exchange_context.h"
-#include "exchanges/exchange_formatter.h"
-#include "exchanges/log_line.h"
-#include "exchanges/port_event.h"
+#include "exchanges/log/exchange_formatter.h"
+#include "exchanges/log/log_line.h"
+#include "exchanges/log/port_event.h"
 
 namespace tarvel {
 

@@ -1,5 +1,5 @@
 // The recording port.
-#include "exchanges/recording_port.h"
+#include "exchanges/log/recording_port.h"
 
 #include "link/stop_signal.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "exchanges/exchange_log.h"
+#include "exchanges/log/exchange_log.h"
 #include "platform/file_io.h"
 
 namespace tarvel {

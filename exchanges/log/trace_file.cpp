@@ -1,5 +1,5 @@
 // The trace file.
-#include "exchanges/trace_file.h"
+#include "exchanges/log/trace_file.h"
 
 #include "platform/file_io.h"
 #include "platform/shown_text.h"

@@ -1,5 +1,5 @@
 // The window's exchange log.
-#include "app/exchange_journal.h"
+#include "app/log/exchange_log_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,8 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/exchange_log_window.h"
 #include "app/file_name_dialog.h"
+#include "app/log/exchange_log_window.h"
 #include "app/operator_dialogs.h"
 #include "platform/file_io.h"
 #include "platform/shown_text.h"
@@ -34,34 +34,33 @@ QString now() {
 
 // The recorder that also notes which device the port opened, on the exchange's own thread, so
 // the window never reads the driver while an exchange owns it.
-class ExchangeJournal::JournalPort : public tarvel::RecordingPort {
+class ExchangeLogKeeper::NotingPort : public tarvel::RecordingPort {
 public:
-    JournalPort(ExchangeJournal &journal, tarvel::TCommPortDriver &driver)
-        : RecordingPort(driver, journal.log_, driver.timings()), journal_(journal),
-          driver_(driver) {}
+    NotingPort(ExchangeLogKeeper &keeper, tarvel::TCommPortDriver &driver)
+        : RecordingPort(driver, keeper.log_, driver.timings()), keeper_(keeper), driver_(driver) {}
 
     bool Connect() override {
         // The window may have named the port on the driver itself.
         noteTarget(driver_.portName(), driver_.baudRateValue());
         const bool opened = RecordingPort::Connect();
         if (opened) {
-            const std::lock_guard lock(journal_.openedMutex_);
-            journal_.openedName_ = driver_.portName();
-            journal_.openedDevice_ = driver_.devicePath();
-            journal_.openedSpeed_ = driver_.baudRateValue();
+            const std::lock_guard lock(keeper_.openedMutex_);
+            keeper_.openedName_ = driver_.portName();
+            keeper_.openedDevice_ = driver_.devicePath();
+            keeper_.openedSpeed_ = driver_.baudRateValue();
         }
         return opened;
     }
 
 private:
-    ExchangeJournal &journal_;
+    ExchangeLogKeeper &keeper_;
     tarvel::TCommPortDriver &driver_;
 };
 
-ExchangeJournal::ExchangeJournal(QMainWindow &form, tarvel::TCommPortDriver &driver,
-                                 OperatorDialogs &dialogs)
+ExchangeLogKeeper::ExchangeLogKeeper(QMainWindow &form, tarvel::TCommPortDriver &driver,
+                                     OperatorDialogs &dialogs)
     : QObject(&form), form_(form), dialogs_(dialogs),
-      port_(std::make_unique<JournalPort>(*this, driver)) {
+      port_(std::make_unique<NotingPort>(*this, driver)) {
     menu_ = form.menuBar()->addMenu(QStringLiteral("Журнал"));
     menu_->setObjectName("LogMenu");
     showAction_ = menu_->addAction(QStringLiteral("Журнал обмена"));
@@ -78,11 +77,11 @@ ExchangeJournal::ExchangeJournal(QMainWindow &form, tarvel::TCommPortDriver &dri
     log_.attach(store_);
 }
 
-tarvel::SerialPort &ExchangeJournal::port() {
+tarvel::SerialPort &ExchangeLogKeeper::port() {
     return *port_;
 }
 
-ExchangeJournal::~ExchangeJournal() {
+ExchangeLogKeeper::~ExchangeLogKeeper() {
     // The window reads the store: it goes first.
     delete window_;
     log_.detach(store_);
@@ -90,12 +89,12 @@ ExchangeJournal::~ExchangeJournal() {
 }
 
 std::function<void(const tarvel::ExchangeProgress &)>
-ExchangeJournal::headings(std::function<void(const tarvel::ExchangeProgress &)> next) {
+ExchangeLogKeeper::headings(std::function<void(const tarvel::ExchangeProgress &)> next) {
     return tarvel::withLogHeadings(log_, std::move(next));
 }
 
-void ExchangeJournal::heading(tarvel::ExchangeProgress::Kind kind, int step, int total,
-                              const QString &port, const QString &speed) {
+void ExchangeLogKeeper::heading(tarvel::ExchangeProgress::Kind kind, int step, int total,
+                                const QString &port, const QString &speed) {
     if (!log_.recording()) return;
     tarvel::ExchangeProgress progress;
     progress.kind = kind;
@@ -106,7 +105,7 @@ void ExchangeJournal::heading(tarvel::ExchangeProgress::Kind kind, int step, int
     log_.beginExchange(tarvel::exchangeHeading(progress));
 }
 
-bool ExchangeJournal::startTrace(const QString &path, QString &error) {
+bool ExchangeLogKeeper::startTrace(const QString &path, QString &error) {
     auto trace = std::make_unique<tarvel::TraceFile>(QFile::encodeName(path).toStdString());
     if (!trace->isOpen()) {
         error = QString::fromStdString(trace->error());
@@ -125,30 +124,30 @@ bool ExchangeJournal::startTrace(const QString &path, QString &error) {
     return true;
 }
 
-void ExchangeJournal::traceFailed(const QString &reason) {
+void ExchangeLogKeeper::traceFailed(const QString &reason) {
     dialogs_.message(&form_, QApplication::applicationName(),
                      QStringLiteral("Журнал обмена больше не пишется в файл: %1").arg(reason),
                      OperatorDialogs::Icon::Error);
 }
 
-ExchangeLogWindow &ExchangeJournal::window() {
+ExchangeLogWindow &ExchangeLogKeeper::window() {
     if (!window_) window_ = new ExchangeLogWindow(store_, &form_);
     return *window_;
 }
 
-void ExchangeJournal::showWindow() {
+void ExchangeLogKeeper::showWindow() {
     ExchangeLogWindow &logWindow = window();
     logWindow.show();
     logWindow.raise();
     logWindow.activateWindow();
 }
 
-void ExchangeJournal::clearLog() {
+void ExchangeLogKeeper::clearLog() {
     store_.clear();
     if (window_) window_->reload();
 }
 
-QString ExchangeJournal::header() const {
+QString ExchangeLogKeeper::header() const {
     std::string name, device;
     std::uint32_t speed = 0;
     {
@@ -168,7 +167,7 @@ QString ExchangeJournal::header() const {
         .arg(toolName(), now(), port, shown ? QStringLiteral("показан") : QStringLiteral("скрыт"));
 }
 
-QString ExchangeJournal::savedText() const {
+QString ExchangeLogKeeper::savedText() const {
     const bool show = window_ && window_->showPassword();
     QString text = header();
     for (const tarvel::LogLine &line : store_.snapshot()) {
@@ -178,7 +177,7 @@ QString ExchangeJournal::savedText() const {
     return text;
 }
 
-void ExchangeJournal::saveLog() {
+void ExchangeLogKeeper::saveLog() {
     // The sample receipt's dialog, so both saves behave alike.
     if (!saveDialog_) {
         saveDialog_ = new FileNameDialog(&form_, QFileDialog::AcceptSave);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "exchanges/exchange_log.h"
+#include "exchanges/log/exchange_log.h"
 
 namespace tarvel {
 

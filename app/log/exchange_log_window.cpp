@@ -1,5 +1,5 @@
 // The exchange log's window.
-#include "app/exchange_log_window.h"
+#include "app/log/exchange_log_window.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 // Command frames, replies and control bytes in words.
-#include "exchanges/frame_description.h"
+#include "exchanges/log/frame_description.h"
 
 #include <array>
 #include <string_view>
@@ -19,7 +19,7 @@ constexpr std::uint8_t kLineCommand = 0x4C;
 constexpr std::uint8_t kBoldCommand = 0x87;
 constexpr std::size_t kBoldParameterCount = 11;
 constexpr std::uint8_t kDoubleWidth = 0x09;
-constexpr std::size_t kTextPosition = 4;
+constexpr std::size_t kTextPosition = commandOffset + 1;
 // Where the fiscal-memory sign replaces characters of its line: two double-width characters.
 constexpr std::size_t kSignPosition = 7;
 constexpr std::array<std::uint8_t, 4> kFiscalSign = {0x09, 0xFC, 0x09, 0xF2};
@@ -106,7 +106,7 @@ std::string printedText(std::span<const std::uint8_t> text) {
 
 std::string describeCommandFrame(std::span<const std::uint8_t> frame) {
     if (frame.size() < kTextPosition || frame[0] != ctl::STX) return "байты";
-    const std::uint8_t command = frame[3];
+    const std::uint8_t command = frame[commandOffset];
     // The body runs from behind the command byte to ETX, which stands before the checksum.
     std::span<const std::uint8_t> body = frame.subspan(kTextPosition);
     if (body.size() >= 2 && body[body.size() - 2] == ctl::ETX) body = body.first(body.size() - 2);
@@ -127,18 +127,14 @@ std::string describeCommandFrame(std::span<const std::uint8_t> frame) {
 }
 
 std::string describeReply(std::span<const std::uint8_t> frame) {
-    std::string replyHex;
-    for (const std::uint8_t byte : frame)
-        replyHex += byteToHex(byte);
-    // The result code is frame byte 2; an empty frame (STX, ETX) has none.
-    if (replyHex.size() < 6) return "ответ без кода результата";
+    const std::string replyHex = bytesToHex(frame);
+    // An empty frame (STX, ETX) has no result code.
+    if (resultCode(replyHex).empty()) return "ответ без кода результата";
     return "ответ: " + resultCodeReport(replyHex);
 }
 
 std::string describeModeReply(std::span<const std::uint8_t> frame) {
-    std::string replyHex;
-    for (const std::uint8_t byte : frame)
-        replyHex += byteToHex(byte);
+    const std::string replyHex = bytesToHex(frame);
     const std::string code = modeCode(replyHex);
     if (code.empty()) return "ответ без режима";
     const std::string text = modeLine(replyHex);

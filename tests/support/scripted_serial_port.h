@@ -33,7 +33,9 @@ public:
     bool Connect() override {
         if (!existing.empty() && !existing.count(name_)) {
             journal.push_back("refused " + name_);
-            failure_ = {PortOpenFailure::Kind::NoSuchPort, name_, "", ""};
+            failure_ = PortOpenFailure{};
+            failure_.kind = PortOpenFailure::Kind::NoSuchPort;
+            failure_.device = name_;
             return false;
         }
         open_ = true;

@@ -102,7 +102,7 @@ int main(int argc, char *argv[]) {
     TForm1 window;
     if (parser.isSet(trace)) {
         QString error;
-        if (!window.exchangeJournal().startTrace(parser.value(trace), error)) {
+        if (!window.exchangeLog().startTrace(parser.value(trace), error)) {
             std::fprintf(stderr, "tarvel-print: --trace: %s\n", error.toStdString().c_str());
             return 2;
         }

@@ -77,7 +77,7 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()) {
     setupUi(this);
     Edit33->setText(SettingsStore::defaultPassword());
-    journal_ = new ExchangeLogKeeper(*this, CommPortDriver1, *dialogs_);
+    log_ = new ExchangeLogKeeper(*this, CommPortDriver1, *dialogs_);
     runner_ = new ExchangeRunner(this);
     idleDrain_ = new QTimer(this);
     connectControls();
@@ -109,7 +109,7 @@ TForm1::~TForm1() {
 
 void TForm1::setLineTimings(const tarvel::LineTimings &timings) {
     timings_ = timings;
-    journal_->port().setTimings(timings); // the port, and the log that names its time-out
+    log_->port().setTimings(timings); // the port, and the log that names its time-out
     idleDrain_->setInterval(timings.pollingMs);
 }
 
@@ -244,7 +244,7 @@ tarvel::ExchangeContext TForm1::exchangeContext() {
     context.timings = timings_;
     context.stop = &runner_->stopSignal();
     context.stopAfterLine = &runner_->stopAfterLine();
-    context.onProgress = journal_->headings();
+    context.onProgress = log_->headings();
     return context;
 }
 
@@ -271,7 +271,7 @@ bool TForm1::startExchange(QPushButton *starter, std::function<void()> work,
         starter->setText(restText_);
         stopButton_ = nullptr;
         SearchProgress->hide();
-        journal_->exchangeEnded();
+        log_->exchangeEnded();
         done();
         // The focus goes back to the button that started the exchange, unless the operator has
         // since moved it elsewhere.
@@ -305,7 +305,7 @@ void TForm1::drainTick() {
         idleDrain_->stop();
         return;
     }
-    journal_->recordDrain(CommPortDriver1.drainIdle());
+    log_->recordDrain(CommPortDriver1.drainIdle());
 }
 
 void TForm1::Zapros(const std::string &answer) {
@@ -360,7 +360,7 @@ void TForm1::Button4Click() {
     startExchange(
         Button4,
         [this, request, result, context = exchangeContext()] {
-            *result = tarvel::runConnect(journal_->port(), request, context);
+            *result = tarvel::runConnect(log_->port(), request, context);
         },
         [this, result, portText] {
             showOpenFailure(result->opened, result->openFailure, portText);
@@ -389,7 +389,7 @@ void TForm1::Button12Click() {
 
     tarvel::ExchangeContext context = exchangeContext();
     // The boxes follow the search, as the operator watches it go from port to port.
-    context.onProgress = journal_->headings([this](const tarvel::ExchangeProgress &progress) {
+    context.onProgress = log_->headings([this](const tarvel::ExchangeProgress &progress) {
         if (progress.kind == tarvel::ExchangeProgress::Kind::SearchStatus)
             runner_->post([this] { showPhase(QStringLiteral("Состояние ФР")); });
         if (progress.kind != tarvel::ExchangeProgress::Kind::SearchStep) return;
@@ -403,7 +403,7 @@ void TForm1::Button12Click() {
     startExchange(
         Button12,
         [this, password, result, context] {
-            *result = tarvel::runPortSearch(journal_->port(), password, context);
+            *result = tarvel::runPortSearch(log_->port(), password, context);
         },
         [this, result, portBefore, speedBefore] {
             ComboBox1->setEnabled(true);
@@ -444,8 +444,8 @@ void TForm1::runShortCommand(std::uint8_t command) {
         starter,
         [this, command, password, result, context = exchangeContext()] {
             *result = command == tarvel::kStatusCommand
-                          ? tarvel::runStatusQuery(journal_->port(), password, context)
-                          : tarvel::runModeQuery(journal_->port(), password, context);
+                          ? tarvel::runStatusQuery(log_->port(), password, context)
+                          : tarvel::runModeQuery(log_->port(), password, context);
         },
         [this, result] { showShortCommand(*result); });
 }
@@ -495,7 +495,7 @@ void TForm1::printLines(std::vector<tarvel::MarkedLine> lines) {
     startExchange(
         Button48,
         [this, lines = std::move(lines), password, onLine, result, context = exchangeContext()] {
-            *result = tarvel::runPrintJob(journal_->port(), lines, password, context, onLine);
+            *result = tarvel::runPrintJob(log_->port(), lines, password, context, onLine);
         },
         [this, result, total] {
             Memo2->setReadOnly(false);

@@ -75,7 +75,7 @@ public:
     QStringList memo2DisplayLines();
 
     // The exchange log: its menu, its window, and the recorder in front of CommPortDriver1.
-    ExchangeLogKeeper &exchangeJournal() { return *journal_; }
+    ExchangeLogKeeper &exchangeLog() { return *log_; }
 
 signals:
     // An exchange is over and its results are in the controls.
@@ -122,7 +122,7 @@ private:
 
     std::unique_ptr<OperatorDialogs> dialogs_;
     QTimer *idleDrain_;
-    ExchangeLogKeeper *journal_;
+    ExchangeLogKeeper *log_;
     ExchangeRunner *runner_;
     tarvel::LineTimings timings_;
     // The button that started the running exchange; it stops it, and keeps the keyboard focus.

@@ -73,7 +73,7 @@ int run(int argc, char **argv) {
         SimProcess sim({"--name", "COM1", "--flood-on-usr1", "200000"}, rig.portDir());
         auto window = WindowRig::openWindow();
         if (!WindowRig::connect(*window, "COM1", "115200")) throw std::runtime_error("no register");
-        window->exchangeJournal().showAction()->trigger();
+        window->exchangeLog().showAction()->trigger();
         QTest::qWait(200);
         const std::size_t before = sim.bytesSent().size();
         // Reading the simulator's trace takes a while once it is long: a thread of its own

@@ -62,8 +62,8 @@ int run(int argc, char **argv) {
     // The log records every exchange into its store, as the tool ships. For comparison only,
     // the bench also runs jobs with the store taken off (nothing records); the two states
     // alternate job by job, so the machine's load falls on both alike.
-    tarvel::ExchangeLog &log = window->exchangeJournal().log();
-    tarvel::LogLineStore &store = window->exchangeJournal().store();
+    tarvel::ExchangeLog &log = window->exchangeLog().log();
+    tarvel::LogLineStore &store = window->exchangeLog().store();
     Figures recording, silent;
     for (int job = 0; job < 2 * kJobs; ++job) {
         const bool record = job % 2 == 0;

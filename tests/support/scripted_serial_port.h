@@ -1,5 +1,5 @@
 // A serial port for unit tests of whole exchanges: which names open, what each (name, speed)
-// answers, and a journal of everything done to it. Reads past a script's end time out at once.
+// answers, and a record of every call made to it. Reads past a script's end time out at once.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ public:
     std::map<std::pair<std::string, std::uint32_t>, std::vector<ReadEvent>> scripts;
     // Everything done to the port, in order: "open COM3 9600", "refused COM4", "close",
     // "send 05", "read 06", "read -" (a time-out).
-    std::vector<std::string> journal;
+    std::vector<std::string> calls;
     std::vector<std::uint8_t> sent;
     // Called before each read, e.g. to request a stop at a chosen moment.
     std::function<void()> beforeRead;
@@ -32,7 +32,7 @@ public:
     void setBaudRateValue(std::uint32_t speed) override { speed_ = speed; }
     bool Connect() override {
         if (!existing.empty() && !existing.count(name_)) {
-            journal.push_back("refused " + name_);
+            calls.push_back("refused " + name_);
             failure_ = PortOpenFailure{};
             failure_.kind = PortOpenFailure::Kind::NoSuchPort;
             failure_.device = name_;
@@ -42,11 +42,11 @@ public:
         auto found = scripts.find({name_, speed_});
         script_ = found == scripts.end() ? std::vector<ReadEvent>{} : found->second;
         next_ = 0;
-        journal.push_back("open " + name_ + " " + std::to_string(speed_));
+        calls.push_back("open " + name_ + " " + std::to_string(speed_));
         return true;
     }
     void Disconnect() override {
-        if (open_) journal.push_back("close");
+        if (open_) calls.push_back("close");
         open_ = false;
     }
     bool Connected() const override { return open_; }
@@ -58,7 +58,7 @@ public:
     bool SendByte(std::uint8_t byte) override {
         if (!open_) return false;
         sent.push_back(byte);
-        journal.push_back("send " + hex(byte));
+        calls.push_back("send " + hex(byte));
         return true;
     }
     bool ReadByte(std::uint8_t &byte) override {
@@ -66,11 +66,11 @@ public:
         if (!open_) return false;
         if (next_ >= script_.size() || !script_[next_]) {
             ++next_;
-            journal.push_back("read -");
+            calls.push_back("read -");
             return false;
         }
         byte = *script_[next_++];
-        journal.push_back("read " + hex(byte));
+        calls.push_back("read " + hex(byte));
         return true;
     }
 

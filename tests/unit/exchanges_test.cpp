@@ -201,13 +201,12 @@ TEST(PortSearch, WalksEveryPortAndSpeedUntilARegisterAnswers) {
     // Missing ports are not probed; each opened port is probed, paused on and closed; the ready
     // register is opened again for the status query and stays open.
     const std::vector<std::string> expectedStart = {"refused COM1", "refused COM1"};
-    EXPECT_EQ(std::vector<std::string>(port.journal.begin(), port.journal.begin() + 2),
-              expectedStart);
+    EXPECT_EQ(std::vector<std::string>(port.calls.begin(), port.calls.begin() + 2), expectedStart);
     const std::vector<std::string> com3 = {"open COM3 2400", "send 05", "read -",  "close",
                                            "open COM3 4800", "send 05", "read -",  "close",
                                            "open COM3 9600", "send 05", "read 06", "close",
                                            "open COM3 9600", "send 05", "read 06"};
-    EXPECT_EQ(std::vector<std::string>(port.journal.begin() + 14, port.journal.begin() + 29), com3);
+    EXPECT_EQ(std::vector<std::string>(port.calls.begin() + 14, port.calls.begin() + 29), com3);
     ASSERT_TRUE(result.status);
     EXPECT_TRUE(result.status->ran);
     EXPECT_TRUE(port.Connected());
@@ -284,7 +283,7 @@ TEST(PortSearch, AStopEndsTheSearchAtOnceAndClosesThePort) {
     EXPECT_EQ(result.panel1, "Поиск остановлен.");
     EXPECT_EQ(lastStep, 5);
     EXPECT_FALSE(port.Connected());
-    EXPECT_EQ(port.journal.back(), "close");
+    EXPECT_EQ(port.calls.back(), "close");
     EXPECT_EQ(port.sent, Bytes(5, ENQ));
 }
 

@@ -38,7 +38,7 @@ std::string str(const QStringList &lines) {
 
 class ExchangeLogTest : public WindowTest {
 protected:
-    ExchangeLogKeeper &logKeeper() { return window->exchangeJournal(); }
+    ExchangeLogKeeper &logKeeper() { return window->exchangeLog(); }
     ExchangeLogWindow &openLog() {
         logKeeper().showAction()->trigger();
         ExchangeLogWindow &log = logKeeper().window();

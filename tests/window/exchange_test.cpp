@@ -56,9 +56,11 @@ TEST_F(ExchangeTest, TheWindowKeepsTurningWhileTheRegisterIsWaitedFor) {
         std::vector<std::string>{"--name", "COM1", "--fault", "silent-after-frame@2"},
         portDir.string());
     TForm1 &w = open();
-    w.setLineTimings({.inputMs = 20});
     click(w.Button4);
     ASSERT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
+    // The status query's fifty reads on a short time-out, yet long enough for the simulator's
+    // answer to the probe before the frame on a loaded machine.
+    w.setLineTimings({.inputMs = 60});
 
     bool sawItRunning = false;
     const qint64 longest = longestEventLoopPause([&] {

@@ -27,7 +27,7 @@ std::string contents(const std::filesystem::path &file) {
 
 class LogFilesTest : public WindowTest {
 protected:
-    ExchangeLogKeeper &logKeeper() { return window->exchangeJournal(); }
+    ExchangeLogKeeper &logKeeper() { return window->exchangeLog(); }
     // Saves the log as `file` and returns the message the window showed, if any.
     QString saveAs(const std::filesystem::path &file) {
         messages.clear();

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "link/device_check.h"
-#include "link/port_choices.h"
 
 namespace fs = std::filesystem;
 
@@ -75,13 +74,6 @@ PortDescription describePort(const std::string &name, const PortNameContext &con
         description.kind = PortDescription::Kind::Other;
     }
     return description;
-}
-
-std::vector<PortDescription> describePorts(const PortNameContext &context) {
-    std::vector<PortDescription> descriptions;
-    for (std::string_view name : kPortChoices)
-        descriptions.push_back(describePort(std::string(name), context));
-    return descriptions;
 }
 
 std::string portDescriptionText(const PortDescription &description) {

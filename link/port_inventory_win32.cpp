@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include "link/port_choices.h"
 #include "platform/win32_text.h"
 
 namespace tarvel {
@@ -39,13 +38,6 @@ PortDescription describePort(const std::string &name, const PortNameContext &con
     description.device = resolved.path;
     description.byIdName = device;
     return description;
-}
-
-std::vector<PortDescription> describePorts(const PortNameContext &context) {
-    std::vector<PortDescription> descriptions;
-    for (std::string_view name : kPortChoices)
-        descriptions.push_back(describePort(std::string(name), context));
-    return descriptions;
 }
 
 std::string portDescriptionText(const PortDescription &description) {

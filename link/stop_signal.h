@@ -5,12 +5,13 @@
 
 #include <atomic>
 
+#include "link/wake_signal.h"
+
 namespace tarvel {
 
 class StopSignal {
 public:
-    StopSignal();
-    ~StopSignal();
+    StopSignal() = default;
     StopSignal(const StopSignal &) = delete;
     StopSignal &operator=(const StopSignal &) = delete;
 
@@ -26,21 +27,17 @@ public:
     // once a stop is requested; on Windows an event handle.
 #ifdef _WIN32
     void *waitHandle() const {
-        return handle_;
+        return wake_.waitHandle();
     }
 #else
     int pollDescriptor() const {
-        return fds_[0];
+        return wake_.pollDescriptor();
     }
 #endif
 
 private:
     std::atomic<bool> requested_{false};
-#ifdef _WIN32
-    void *handle_ = nullptr;
-#else
-    int fds_[2] = {-1, -1};
-#endif
+    WakeSignal wake_; // woken by a request, cleared by a reset
 };
 
 } // namespace tarvel

@@ -1,6 +1,7 @@
-// A wake-up that one thread gives another thread's event loop: the exchange's thread wakes the
-// window's when it has queued a call for it. The event loop watches what `pollDescriptor` or
-// `waitHandle` gives with its own notifier, so the waiting thread never polls or spins.
+// A wake-up that one thread gives another thread's wait: the exchange's thread wakes the window's
+// event loop when it has queued a call for it, and a stop request (StopSignal) wakes every wait
+// of the serial port. The waiter watches what `pollDescriptor` or `waitHandle` gives (in poll(),
+// or with the event loop's own notifier), so it never polls or spins.
 #pragma once
 
 namespace tarvel {
@@ -12,7 +13,7 @@ public:
     WakeSignal(const WakeSignal &) = delete;
     WakeSignal &operator=(const WakeSignal &) = delete;
 
-    // From any thread; never blocks. Wake-ups not yet cleared merge into one.
+    // From any thread or a signal handler; never blocks. Wake-ups not yet cleared merge into one.
     void wake();
     // On the waiting thread, once woken and before it looks at what the wake-ups announced: a
     // wake-up given after this wakes it again.

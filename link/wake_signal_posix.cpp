@@ -1,7 +1,7 @@
 // WakeSignal on POSIX: a non-blocking pipe; a byte written makes its read end poll readable.
-#ifndef _WIN32
 #include "link/wake_signal.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,10 +16,13 @@ WakeSignal::~WakeSignal() {
         if (fd >= 0) close(fd);
 }
 
+// Safe from a signal handler too: write() is, and errno is left as it was found.
 void WakeSignal::wake() {
     if (fds_[1] < 0) return;
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(fds_[1], &byte, 1); // a full pipe is awake already
+    errno = saved;
 }
 
 void WakeSignal::clear() {
@@ -30,4 +33,3 @@ void WakeSignal::clear() {
 }
 
 } // namespace tarvel
-#endif

@@ -1,5 +1,4 @@
 // WakeSignal on Windows: a manual-reset event, set by a wake-up and reset by the waiting thread.
-#ifdef _WIN32
 #include "link/wake_signal.h"
 
 #include <windows.h>
@@ -21,4 +20,3 @@ void WakeSignal::clear() {
 }
 
 } // namespace tarvel
-#endif

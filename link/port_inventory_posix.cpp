@@ -1,6 +1,5 @@
 // What each port name stands for right now, read from the device and sysfs trees without
 // opening any port (opening toggles its lines).
-#ifndef _WIN32
 #include "link/port_inventory.h"
 
 #include <cerrno>
@@ -115,4 +114,3 @@ std::string portStateText(const PortDescription &port, const PortNameContext &co
 }
 
 } // namespace tarvel
-#endif

@@ -1,7 +1,6 @@
 // What each port name of the port list stands for on Windows: the system's own device behind
 // the DOS name, as QueryDosDevice tells it, found without opening any port (opening toggles its
 // lines).
-#ifdef _WIN32
 #include "link/port_inventory.h"
 
 #include <windows.h>
@@ -51,4 +50,3 @@ std::string portStateText(const PortDescription &port, const PortNameContext &) 
 }
 
 } // namespace tarvel
-#endif

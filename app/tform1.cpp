@@ -583,6 +583,14 @@ void TForm1::N3Click() {
     // The raw text keeps every character as typed (a no-break space stays one).
     QString text = Memo2->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    // A character the file's code page cannot hold would come back as "?": nothing is written.
+    std::vector<std::u16string> lines;
+    for (const QString &line : text.split('\n'))
+        lines.push_back(line.toStdU16String());
+    if (const auto unsavable = tarvel::findUnsavable(lines)) {
+        errorMessage(QString::fromStdString(tarvel::unsavableText(*unsavable)));
+        return;
+    }
     const tarvel::SampleFileResult result =
         tarvel::writeSampleFile(QFile::encodeName(name).toStdString(), toCp1251(text));
     if (!result.ok) {

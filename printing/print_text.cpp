@@ -41,17 +41,58 @@ std::string codePointText(char32_t c) {
     return text;
 }
 
+// The character at `i`, a surrogate pair taken whole; `i` is left on its last unit.
+char32_t characterAt(const std::u16string &line, std::size_t &i) {
+    const char32_t c = line[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
+        line[i + 1] <= 0xDFFF) {
+        ++i;
+        return 0x10000 + ((c - 0xD800) << 10) + (line[i] - 0xDC00);
+    }
+    return c;
+}
+
+std::optional<char> byteOf(char32_t c) {
+    return c < 0x10000 ? cp1251ByteOf(static_cast<char16_t>(c)) : std::nullopt;
+}
+
+std::string shownCharacter(char32_t c) {
+    const std::string look = lookOf(c);
+    return (look.empty() ? std::string() : "«" + look + "» ") + "(" + codePointText(c) + ")";
+}
+
+std::string placeText(const UnprintableCharacter &found) {
+    return "Строка " + std::to_string(found.line) + ", позиция " + std::to_string(found.column) +
+           ": ";
+}
+
 } // namespace
 
 std::string unprintableText(const UnprintableCharacter &found) {
-    const std::string look = lookOf(found.character);
-    const std::string shown = (look.empty() ? std::string() : "«" + look + "» ") + "(" +
-                              codePointText(found.character) + ")";
-    std::string text =
-        "Строка " + std::to_string(found.line) + ", позиция " + std::to_string(found.column) + ": ";
+    const std::string shown = shownCharacter(found.character);
+    std::string text = placeText(found);
     text += found.control ? "управляющий символ " + shown + " не печатается на ФР."
                           : "символа " + shown + " нет в кодировке ФР (Windows-1251).";
     return text + " Ничего не отправлено.";
+}
+
+std::optional<UnprintableCharacter> findUnsavable(const std::vector<std::u16string> &lines) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::u16string &line = lines[index];
+        int column = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            ++column;
+            const char32_t c = characterAt(line, i);
+            if (!byteOf(c))
+                return UnprintableCharacter{static_cast<int>(index) + 1, column, c, false};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string unsavableText(const UnprintableCharacter &found) {
+    return placeText(found) + "символа " + shownCharacter(found.character) +
+           " нет в кодировке файла (Windows-1251). Файл не сохранен.";
 }
 
 PrintText encodePrintText(const std::vector<std::u16string> &lines) {
@@ -64,14 +105,8 @@ PrintText encodePrintText(const std::vector<std::u16string> &lines) {
         int column = 0;
         for (std::size_t i = 0; i < line.size(); ++i) {
             ++column;
-            char32_t c = line[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
-                line[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
-                ++i;
-            }
-            const std::optional<char> byte =
-                c < 0x10000 ? cp1251ByteOf(static_cast<char16_t>(c)) : std::nullopt;
+            const char32_t c = characterAt(line, i);
+            const std::optional<char> byte = byteOf(c);
             if (isControl(c) || !byte) {
                 result.lines.clear();
                 result.refused =

@@ -30,6 +30,14 @@ struct PrintText {
 // Lines as the operator wrote them, converted and checked.
 PrintText encodePrintText(const std::vector<std::u16string> &lines);
 
+// The sample file keeps every character it can hold, control characters included, but one that
+// Windows-1251 has no byte for would come back as "?" (at a line's start, the double-width
+// markup): the first such character of `lines`, which stops the save before the file is touched.
+std::optional<UnprintableCharacter> findUnsavable(const std::vector<std::u16string> &lines);
+// The operator's message (UTF-8) for it: the line, the column, the character, and that the file
+// was not saved.
+std::string unsavableText(const UnprintableCharacter &found);
+
 // Lines already in Windows-1251: the first byte the register must not get (control bytes and
 // 0x98, which Windows-1251 leaves undefined). `firstColumn` is the column of each line's first
 // byte, for lines whose markup character has been taken off.

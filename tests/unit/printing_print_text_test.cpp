@@ -3,6 +3,7 @@
 // print passes unchanged.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,33 @@ TEST(PrintText, TheMessageNamesLineColumnAndCharacter) {
                      "Ничего не отправлено."},
          })
         EXPECT_EQ(unprintableText(m.found), m.text);
+}
+
+// The sample file holds every character Windows-1251 has a byte for, control characters
+// included (they are saved and read back as they are); only a character without a byte stops the
+// save, since it would come back as "?".
+TEST(SampleFileText, OnlyACharacterWithoutAWindows1251ByteStopsTheSave) {
+    for (const Refused &r : kRefused) {
+        SCOPED_TRACE(r.name);
+        const std::optional<UnprintableCharacter> found =
+            findUnsavable({u"Первая", u"ab" + r.character + u"cd"});
+        // C1 "next line" is the one control without a byte (0x85 is the ellipsis).
+        if (r.control && r.code != 0x85) {
+            EXPECT_FALSE(found);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->line, 2);
+        EXPECT_EQ(found->column, 3);
+        EXPECT_EQ(found->character, r.code);
+    }
+    std::u16string everyByte;
+    for (int b = 0; b < 0x100; ++b)
+        everyByte += cp1251ToUnicode(std::string(1, static_cast<char>(b)));
+    EXPECT_FALSE(findUnsavable({everyByte, u"", u"?Ё№"}));
+    EXPECT_EQ(unsavableText({4, 2, 0x4E2D, false}),
+              "Строка 4, позиция 2: символа «中» (U+4E2D) нет в кодировке файла (Windows-1251). "
+              "Файл не сохранен.");
 }
 
 // The print job itself refuses a control byte before it touches the port, whoever calls it.

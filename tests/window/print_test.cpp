@@ -250,6 +250,29 @@ TEST_F(SampleFileTest, FilesThatCannotBeReadOrWrittenAreNamedAndNothingIsLost) {
     EXPECT_EQ(readBytes(file("blocker")), Bytes{'x'});
 }
 
+TEST_F(SampleFileTest, ACharacterTheFileCannotHoldIsNamedAndNothingIsWritten) {
+    TForm1 &w = open();
+    const std::string old = "old contents\r\n";
+    writeBytes(file("receipt.txt"), Bytes(old.begin(), old.end()));
+    w.Memo2->setPlainText(QStringLiteral("ИТОГО 100.00\nСпасибо \u2713 за покупку"));
+    fileAnswers = {q(file("receipt.txt")), q(file("new.txt"))};
+    w.N3Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, OperatorDialogs::Icon::Error);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Строка 2, позиция 9: символа «\u2713» (U+2713) нет "
+                             "в кодировке файла (Windows-1251). Файл не сохранен."));
+    EXPECT_EQ(readBytes(file("receipt.txt")), Bytes(old.begin(), old.end()));
+
+    // A control character the file can hold is saved as it is.
+    w.Memo2->setPlainText(QStringLiteral("\tДвойной"));
+    w.N3Click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, QStringLiteral("Файл  сохранен."));
+    const std::string saved = "\t\xC4\xE2\xEE\xE9\xED\xEE\xE9";
+    EXPECT_EQ(readBytes(file("new.txt")), Bytes(saved.begin(), saved.end()));
+}
+
 TEST_F(SampleFileTest, ABinaryOrHugeFileIsRefusedQuicklyWithAMessage) {
     TForm1 &w = open();
     const QString initial = w.Memo2->toPlainText();

@@ -18,17 +18,6 @@ namespace {
 
 class ExchangeTest : public WindowTest {
 protected:
-    QProgressBar *progress() const { return window->findChild<QProgressBar *>("SearchProgress"); }
-    // Turns the event loop until `condition` holds; false after `ms`.
-    static bool runUntil(const std::function<bool()> &condition, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.hasExpired(ms)) return false;
-            QTest::qWait(2);
-        }
-        return true;
-    }
     std::vector<QPushButton *> startButtons() const {
         return {window->Button4, window->Button12, window->Button15, window->Button2,
                 window->Button48};
@@ -97,7 +86,8 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         EXPECT_TRUE(w.Button12->isEnabled());
         EXPECT_FALSE(w.Button4->isEnabled());
         // Step 3 begins after two pauses: past a double-click's time, so a click is a stop.
-        ASSERT_TRUE(runUntil([&] { return progress()->isVisible() && progress()->value() >= 3; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return progress()->isVisible() && progress()->value() >= 3; }, 20000));
         // The register's own search pause, in real time, after each of the first two steps (the
         // other search tests shorten it).
         EXPECT_GE(searching.elapsed(), 2 * tarvel::LineTimings{}.searchPauseMs);
@@ -142,7 +132,7 @@ TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
     EXPECT_TRUE(w.Memo2->isReadOnly());
     EXPECT_FALSE(w.N2->isEnabled()) << "opening a file would replace the text being printed";
     // Three lines of 150 ms each: past a double-click's time, so the click is a stop.
-    ASSERT_TRUE(runUntil([&] { return progress()->value() >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress()->value() >= 3; }, 20000));
     const int lineWhenStopped = progress()->value();
     EXPECT_EQ(progress()->maximum(), 20);
     press(w.Button48);

@@ -25,16 +25,6 @@ const QString kExchangeStopped = QStringLiteral("Обмен остановлен
 
 class OperatorStopTest : public WindowTest {
 protected:
-    QProgressBar *progress() const { return window->findChild<QProgressBar *>("SearchProgress"); }
-    static bool runUntil(const std::function<bool()> &condition, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.hasExpired(ms)) return false;
-            QTest::qWait(2);
-        }
-        return true;
-    }
     // The frames (STX) the register has taken in so far.
     std::size_t framesReceived() const {
         const std::vector<std::uint8_t> bytes = register_->bytesReceived();
@@ -43,9 +33,9 @@ protected:
     // Waits until the register holds its `frame`-th frame unanswered, and until a click can no
     // longer count as the second half of the double-click that started the exchange.
     void waitForSilentFrame(std::size_t frame, const QElapsedTimer &started) {
-        ASSERT_TRUE(runUntil([&] { return framesReceived() >= frame; }));
-        ASSERT_TRUE(
-            runUntil([&] { return started.elapsed() > QApplication::doubleClickInterval(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() >= frame; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return started.elapsed() > QApplication::doubleClickInterval(); }, 20000));
         ASSERT_TRUE(window->exchangeRunning());
     }
 };

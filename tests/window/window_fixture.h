@@ -7,10 +7,10 @@
 #include "support/sim_process.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,14 +106,9 @@ protected:
     void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Lets the window run until no exchange runs; false when one still runs after `ms`.
     bool waitForExchange(int ms = 120000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (window->exchangeRunning()) {
-            if (timer.hasExpired(ms)) return false;
-            QTest::qWait(2);
-        }
-        return true;
+        return QTest::qWaitFor([this] { return !window->exchangeRunning(); }, ms);
     }
+    QProgressBar *progress() const { return window->SearchProgress; }
     QString panel0() const { return window->StatusPanel0->text(); }
     QString panel1() const { return window->StatusPanel1->text(); }
     QString memo1() const { return window->Memo1->toPlainText(); }

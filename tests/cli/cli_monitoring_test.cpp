@@ -7,14 +7,10 @@
 #include <regex>
 
 #include "cli/cli_fixture.h"
+#include "support/file_contents.h"
 
 namespace tarvel::testing {
 namespace {
-
-std::string readFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The sample's value of the metric whose line starts with `head` (name and labels); nullopt
 // when the text has no such line.
@@ -158,7 +154,7 @@ TEST_F(CliTest, PrometheusOutputReplacesTheFileWholeAndLeavesNothingBeside) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
     }
-    const std::string text = readFile(file);
+    const std::string text = fileContents(file);
     EXPECT_EQ(sample(text, "tarvel_register_up" + kIdentity), 1) << text;
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
@@ -167,7 +163,7 @@ TEST_F(CliTest, PrometheusOutputReplacesTheFileWholeAndLeavesNothingBeside) {
     // A failed check rewrites it too: the old "up" must not linger.
     const CliResult down = run({"status", "--format", "prometheus", "--output", file.string()});
     EXPECT_EQ(down.status, 69); // the simulator is gone, and its port with it
-    EXPECT_EQ(sample(readFile(file), R"(tarvel_register_up{port="COM1"})"), 0);
+    EXPECT_EQ(sample(fileContents(file), R"(tarvel_register_up{port="COM1"})"), 0);
     std::vector<std::string> entries;
     for (const auto &entry : std::filesystem::directory_iterator(folder))
         entries.push_back(entry.path().filename().string());

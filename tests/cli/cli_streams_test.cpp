@@ -7,6 +7,7 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/json_contract.h"
+#include "support/file_contents.h"
 
 namespace tarvel::testing {
 namespace {
@@ -16,11 +17,6 @@ using Clock = std::chrono::steady_clock;
 long millisecondsSince(Clock::time_point start) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-std::string readFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(CliTest, CtrlCEndsAShellLoopOfRuns) {
@@ -77,7 +73,7 @@ TEST_F(CliTest, AClosedStandardOutputDoesNotTakeTheTrace) {
                        {StandardOutput::Kind::Closed, {}});
     const CliResult r = process.finish();
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string text = readFile(trace);
+    const std::string text = fileContents(trace);
     EXPECT_TRUE(text.starts_with("tarvel-cli ")) << text;
     // The status lines went to the null device, not into the trace file.
     EXPECT_EQ(text.find("Режим ФР"), std::string::npos) << text;

@@ -14,16 +14,10 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
+#include "support/file_contents.h"
 
 namespace tarvel::testing {
 namespace {
-
-std::string readFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 long countOf(const std::string &text, const std::string &part) {
     long count = 0;
@@ -80,7 +74,7 @@ TEST_F(CliTest, AFailedTraceWriteIsToldOnceAndTheExchangeGoesOn) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(countOf(r.err, "журнал обмена больше не пишется"), 1) << r.err;
     EXPECT_NE(r.err.find(trace.string() + ": " + std::strerror(EFBIG)), std::string::npos) << r.err;
-    const std::string text = readFile(trace);
+    const std::string text = fileContents(trace);
     EXPECT_LE(text.size(), 200u);
     EXPECT_TRUE(!text.empty() && text.back() == '\n') << "no line cut off: " << text;
 }
@@ -93,7 +87,7 @@ TEST_F(CliTest, ANewTraceIsTheOperatorsAloneAndNamesTheProcess) {
     struct stat info {};
     ASSERT_EQ(::stat(trace.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    const std::vector<std::string> lines = outputLines(readFile(trace));
+    const std::vector<std::string> lines = outputLines(fileContents(trace));
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(", процесс "), std::string::npos) << lines[0];
 }
@@ -105,7 +99,7 @@ TEST_F(CliTest, APortNamesControlCharactersAreShownEscaped) {
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("COM\\x1b[2J\\n     0 мс  →  forged"), std::string::npos) << r.err;
-    const std::string text = readFile(trace);
+    const std::string text = fileContents(trace);
     EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     for (const std::string &line : outputLines(text))
         EXPECT_FALSE(line.starts_with("     0 мс  →  forged")) << "a forged line: " << text;

@@ -7,16 +7,10 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
+#include "support/file_contents.h"
 
 namespace tarvel::testing {
 namespace {
-
-std::string readFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool hasLine(const std::vector<std::string> &lines, const std::string &part) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
@@ -46,7 +40,7 @@ TEST_F(CliTest, TraceRecordsTheStatusQueryMaskedAndASecondRunAppends) {
                                                 "--trace", trace.string(), "--quiet",    "status"};
     const CliResult first = run(arguments);
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string once = readFile(trace);
+    const std::string once = fileContents(trace);
     const std::vector<std::string> lines = outputLines(once);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("tarvel-cli ")) << lines[0];
@@ -67,7 +61,7 @@ TEST_F(CliTest, TraceRecordsTheStatusQueryMaskedAndASecondRunAppends) {
 
     const CliResult second = run(arguments);
     ASSERT_EQ(second.status, 0) << second.err;
-    const std::string twice = readFile(trace);
+    const std::string twice = fileContents(trace);
     ASSERT_TRUE(twice.starts_with(once)) << twice;
     EXPECT_EQ(countStarting(outputLines(twice), "tarvel-cli "), 2) << twice;
     EXPECT_EQ(countHeadings(outputLines(twice), "  Состояние ФР"), 2) << twice;
@@ -92,7 +86,7 @@ TEST_F(CliTest, CtrlCStillWritesTheLastStepToTheTrace) {
     process.signal(SIGINT);
     const CliResult r = process.finish();
     EXPECT_EQ(r.status, 130);
-    const std::string text = readFile(trace);
+    const std::string text = fileContents(trace);
     const std::vector<std::string> lines = outputLines(text);
     EXPECT_EQ(countHeadings(lines, "Поиск ФР: шаг 3 из 63"), 1) << text;
     // The stopped step is in the file down to the port closing.

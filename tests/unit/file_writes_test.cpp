@@ -30,6 +30,9 @@
 
 #include "exchanges/log/trace_file.h"
 #include "platform/file_io.h"
+#include "support/file_contents.h"
+
+using tarvel::testing::fileContents;
 
 namespace tarvel {
 namespace {
@@ -43,11 +46,6 @@ constexpr gid_t kSharedGroup = 4242; // a group the colleague belongs to
 
 std::string reason(int error) {
     return std::system_category().message(error);
-}
-
-std::string contents(const std::string &file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void put(const std::string &file, const std::string &bytes) {
@@ -185,7 +183,7 @@ TEST_P(FileWritesAcl, SaveCarriesTheAclAndAttributesOverAndNeverWidensAccess) {
     if (!saved) GTEST_SKIP() << "cannot become user " << kOperator;
     EXPECT_EQ(*saved, "saved");
 
-    EXPECT_EQ(contents(file), "new\r\n");
+    EXPECT_EQ(fileContents(file), "new\r\n");
     const struct stat after = statOf(file);
     EXPECT_EQ(after.st_mode, before.st_mode) << "permission bits";
     EXPECT_EQ(after.st_uid, before.st_uid);
@@ -277,14 +275,14 @@ TEST_F(FileWrites, TraceDoesNotFollowAStrangersLinkInASharedFolder) {
     EXPECT_FALSE(trace.isOpen());
     EXPECT_NE(trace.error().find("принадлежит другому пользователю"), std::string::npos)
         << trace.error();
-    EXPECT_EQ(contents(precious), "precious");
+    EXPECT_EQ(fileContents(precious), "precious");
 
     // The operator's own link in the same folder is followed.
     ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
     TraceFile own(link);
     EXPECT_TRUE(own.isOpen()) << own.error();
     own.writeText("line");
-    EXPECT_EQ(contents(precious), "preciousline\n");
+    EXPECT_EQ(fileContents(precious), "preciousline\n");
 }
 
 TEST_F(FileWrites, NewTraceIsItsOwnersAloneAndAnOldOneKeepsItsBits) {
@@ -302,7 +300,7 @@ TEST_F(FileWrites, NewTraceIsItsOwnersAloneAndAnOldOneKeepsItsBits) {
     ::umask(saved);
     EXPECT_EQ(statOf(path("new.log")).st_mode & 07777, 0600u);
     EXPECT_EQ(statOf(path("old.log")).st_mode & 07777, 0640u);
-    EXPECT_EQ(contents(path("old.log")), "earlier\nlater\n");
+    EXPECT_EQ(fileContents(path("old.log")), "earlier\nlater\n");
 }
 
 TEST_F(FileWrites, TraceShowsControlCharactersEscapedAndNamesItsProcess) {
@@ -333,7 +331,7 @@ int writeUntilFull(TraceFile &trace, std::string &told) {
 
 // Every line whole: what a failed write cut off was taken back.
 void expectWholeLines(const std::string &file) {
-    const std::string text = contents(file);
+    const std::string text = fileContents(file);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     for (const std::string &line : lines(file))
@@ -359,7 +357,7 @@ TEST_F(FileWrites, FirstFailedTraceWriteIsToldOnceAndEndsTheTrace) {
     EXPECT_TRUE(trace.failed());
     EXPECT_EQ(told, file + ": " + reason(EFBIG));
     expectWholeLines(file);
-    EXPECT_LE(contents(file).size(), 1000u);
+    EXPECT_LE(fileContents(file).size(), 1000u);
 }
 
 TEST_F(FileWrites, ATraceOnAFullFileSystemIsToldOnce) {
@@ -382,7 +380,7 @@ TEST_F(FileWrites, ATraceOnAFullFileSystemIsToldOnce) {
             TraceFile trace(file);
             std::string told;
             const int reports = writeUntilFull(trace, told);
-            const std::string text = contents(file);
+            const std::string text = fileContents(file);
             bool whole = !text.empty() && text.back() == '\n';
             for (const std::string &line : lines(file))
                 whole = whole && line.size() > 4 && line.substr(line.size() - 4) == "ёж";

@@ -23,6 +23,9 @@
 
 #include "printing/cp1251.h"
 #include "printing/sample_file.h"
+#include "support/file_contents.h"
+
+using tarvel::testing::fileContents;
 
 namespace tarvel {
 namespace {
@@ -49,10 +52,6 @@ protected:
 
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
-    static std::string contents(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     static void put(const std::string &file, const std::string &bytes) {
         std::ofstream(file, std::ios::binary) << bytes;
     }
@@ -97,7 +96,7 @@ TEST_F(PrintingSampleFile, SaveThenOpenGivesTheSameText) {
     std::string expectedBytes;
     for (const char c : kSample)
         expectedBytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(contents(file), expectedBytes) << "CR LF after each line, no byte-order mark";
+    EXPECT_EQ(fileContents(file), expectedBytes) << "CR LF after each line, no byte-order mark";
     EXPECT_EQ(entries(), std::set<std::string>{"receipt.txt"}) << "no temporary file left";
 
     const SampleFileResult opened = readSampleFile(file);
@@ -110,9 +109,9 @@ TEST_F(PrintingSampleFile, SaveReplacesAWholeLongerFileAndEndsLinesWithCrLf) {
     const std::string file = path("receipt.txt");
     put(file, std::string(5000, 'x'));
     ASSERT_TRUE(writeSampleFile(file, "a\r\nb\rc\nd").ok);
-    EXPECT_EQ(contents(file), "a\r\nb\r\nc\r\nd") << "no break added after the last line";
+    EXPECT_EQ(fileContents(file), "a\r\nb\r\nc\r\nd") << "no break added after the last line";
     ASSERT_TRUE(writeSampleFile(file, "").ok);
-    EXPECT_EQ(contents(file), "");
+    EXPECT_EQ(fileContents(file), "");
 }
 
 struct LineBreakCase {
@@ -156,7 +155,7 @@ TEST_F(PrintingSampleFile, EveryByteButTheBreaksSurvivesOpenThenSave) {
     ASSERT_TRUE(opened.ok) << opened.error;
     EXPECT_EQ(opened.text, bytes + "\n" + bytes);
     ASSERT_TRUE(writeSampleFile(path("out.txt"), opened.text).ok);
-    EXPECT_EQ(contents(path("out.txt")), original);
+    EXPECT_EQ(fileContents(path("out.txt")), original);
 }
 
 TEST_F(PrintingSampleFile, MissingFileIsNamed) {
@@ -211,7 +210,7 @@ TEST_F(PrintingSampleFile, SaveUnderAFileFailsAndCreatesNothing) {
     put(blocker, "keep");
     const std::string file = blocker + "/child.txt";
     expectRefusal(writeSampleFile(file, kSample), file, reason(ENOTDIR));
-    EXPECT_EQ(contents(blocker), "keep");
+    EXPECT_EQ(fileContents(blocker), "keep");
     EXPECT_EQ(entries(), std::set<std::string>{"file.txt"});
 }
 
@@ -238,7 +237,7 @@ TEST_F(PrintingSampleFile, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
     std::signal(SIGXFSZ, previous);
 
     expectRefusal(result, file, reason(EFBIG));
-    EXPECT_EQ(contents(file), "old receipt\r\n");
+    EXPECT_EQ(fileContents(file), "old receipt\r\n");
     EXPECT_EQ(entries(), std::set<std::string>{"receipt.txt"});
 }
 
@@ -254,7 +253,7 @@ TEST_F(PrintingSampleFile, SaveThroughASymlinkKeepsTheLink) {
     ASSERT_TRUE(writeSampleFile(first, "new\n").ok);
     EXPECT_TRUE(fs::is_symlink(first));
     EXPECT_TRUE(fs::is_symlink(second));
-    EXPECT_EQ(contents(real), "new\r\n");
+    EXPECT_EQ(fileContents(real), "new\r\n");
     EXPECT_EQ(entries(), (std::set<std::string>{"links", "real.txt", "second.txt"}));
 
     const SampleFileResult opened = readSampleFile(first);
@@ -267,7 +266,7 @@ TEST_F(PrintingSampleFile, SaveThroughADanglingSymlinkCreatesItsTarget) {
     ASSERT_EQ(::symlink("target.txt", link.c_str()), 0);
     ASSERT_TRUE(writeSampleFile(link, "x\n").ok);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(contents(path("target.txt")), "x\r\n");
+    EXPECT_EQ(fileContents(path("target.txt")), "x\r\n");
 }
 
 TEST_F(PrintingSampleFile, SaveKeepsPermissionBitsAndNewFilesFollowTheUmask) {
@@ -390,12 +389,12 @@ TEST_P(PrintingSampleFileShared, SaveKeepsOwnerGroupAndLinksOrRefuses) {
     case SharedSaveCase::Outcome::Refused:
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(reason(EACCES)), std::string::npos) << result.error;
-        EXPECT_EQ(contents(file), "old receipt\r\n");
+        EXPECT_EQ(fileContents(file), "old receipt\r\n");
         break;
     case SharedSaveCase::Outcome::InPlace:
     case SharedSaveCase::Outcome::Replaced:
         EXPECT_TRUE(result.ok) << result.error;
-        EXPECT_EQ(contents(file), "new\r\n");
+        EXPECT_EQ(fileContents(file), "new\r\n");
         EXPECT_EQ(after.st_ino == before.st_ino, c.outcome == SharedSaveCase::Outcome::InPlace)
             << "same file written in place, or a new one renamed over it";
         break;
@@ -433,8 +432,8 @@ TEST_F(PrintingSampleFile, SaveOfAHardLinkedFileReachesEveryName) {
     ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
     const SampleFileResult saved = writeSampleFile(file, "new\n");
     ASSERT_TRUE(saved.ok) << saved.error;
-    EXPECT_EQ(contents(file), "new\r\n");
-    EXPECT_EQ(contents(other), "new\r\n");
+    EXPECT_EQ(fileContents(file), "new\r\n");
+    EXPECT_EQ(fileContents(other), "new\r\n");
     EXPECT_EQ(statOf(file).st_nlink, 2u);
     EXPECT_EQ(entries(), (std::set<std::string>{"other-name.txt", "receipt.txt"}));
 }
@@ -456,7 +455,7 @@ TEST_F(PrintingSampleFile, AnInPlaceSaveThatFailsHalfWaySaysTheOldFileIsLost) {
 
     expectRefusal(result, file, reason(EFBIG));
     EXPECT_NE(result.error.find("прежнее содержимое потеряно"), std::string::npos) << result.error;
-    EXPECT_EQ(contents(file), std::string(64, 'x')) << "what was written before the failure";
+    EXPECT_EQ(fileContents(file), std::string(64, 'x')) << "what was written before the failure";
 }
 
 enum class LinkOwner { Saver, FolderOwner, Stranger };
@@ -506,10 +505,10 @@ TEST_P(PrintingSampleFileSticky, SaveFollowsALinkInASharedFolderOnlyWhenItsOwner
     EXPECT_TRUE(fs::is_symlink(link));
     if (c.refused) {
         expectRefusal(result, saveAs, "«" + link + "»");
-        EXPECT_EQ(contents(precious), "precious");
+        EXPECT_EQ(fileContents(precious), "precious");
     } else {
         EXPECT_TRUE(result.ok) << result.error;
-        EXPECT_EQ(contents(precious), "new\r\n");
+        EXPECT_EQ(fileContents(precious), "new\r\n");
     }
 }
 

@@ -4,6 +4,9 @@
 #include "window_fixture.h"
 
 #include "app/log/exchange_log_keeper.h"
+#include "support/file_contents.h"
+
+using tarvel::testing::fileContents;
 
 #include <QAction>
 
@@ -19,11 +22,6 @@
 using tarvel::testing::WindowTest;
 
 namespace {
-
-std::string contents(const std::filesystem::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class LogFilesTest : public WindowTest {
 protected:
@@ -53,8 +51,8 @@ TEST_F(LogFilesTest, TheSavedLogIsNeverWrittenThroughAStrangersLinkNorIntoAPipe)
     std::ofstream(saved) << "old";
     ASSERT_EQ(::link(saved.c_str(), other.c_str()), 0);
     EXPECT_EQ(saveAs(saved), QStringLiteral("Файл  сохранен.")); // the save's own confirmation
-    EXPECT_EQ(contents(other), contents(saved));
-    EXPECT_NE(contents(saved).find("журнал обмена, сохранён"), std::string::npos);
+    EXPECT_EQ(fileContents(other), fileContents(saved));
+    EXPECT_NE(fileContents(saved).find("журнал обмена, сохранён"), std::string::npos);
 
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the link another owner";
     const std::filesystem::path shared = root / "shared", precious = root / "precious.txt";
@@ -67,7 +65,7 @@ TEST_F(LogFilesTest, TheSavedLogIsNeverWrittenThroughAStrangersLinkNorIntoAPipe)
     const QString linkRefusal = saveAs(link);
     EXPECT_TRUE(linkRefusal.contains("принадлежит другому пользователю"))
         << linkRefusal.toStdString();
-    EXPECT_EQ(contents(precious), "precious");
+    EXPECT_EQ(fileContents(precious), "precious");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 

@@ -2,8 +2,6 @@
 // pattern lists only the files it matches; only a real name confirms the dialog.
 #include "app/file_name_dialog.h"
 
-#include "app/operator_dialogs.h"
-
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -66,9 +64,4 @@ void FileNameDialog::accept() {
         nameBox->setText(typed.fileName());
     else
         selectFile(typed.fileName());
-}
-
-void confirmFileSaved(OperatorDialogs &dialogs, QWidget *owner) {
-    dialogs.message(owner, QStringLiteral("Сообщение"), QStringLiteral("Файл  сохранен."),
-                    OperatorDialogs::Icon::None);
 }

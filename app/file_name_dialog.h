@@ -13,8 +13,3 @@ public:
 
     void accept() override;
 };
-
-class OperatorDialogs;
-
-// After a file was written through the dialog: "Файл  сохранен." owned by `owner`.
-void confirmFileSaved(OperatorDialogs &dialogs, QWidget *owner);

@@ -1,6 +1,5 @@
 // An exchange the operator stops is reported as stopped, never as a fault of the register: no
 // "Нет данных от ФР", no "Нет ответа от ФР-Ошибка".
-#include "app/exchange_runner.h"
 #include "support/sim_process.h"
 #include "window_fixture.h"
 
@@ -36,7 +35,7 @@ TEST_P(StoppedExchangeTest, SaysTheExchangeWasStopped) {
         const auto bytes = register_->bytesReceived();
         return bytes.size() > before && bytes.back() == 0x04;
     }));
-    w.findChild<ExchangeRunner *>()->requestStop();
+    w.requestStop(false); // Esc
     ASSERT_TRUE(waitForExchange(5000));
     EXPECT_EQ(panel1(), QStringLiteral("Обмен остановлен."));
     EXPECT_EQ(memo1(), QString());

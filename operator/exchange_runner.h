@@ -1,9 +1,8 @@
 // Runs one exchange at a time off the window's thread, so the window keeps painting and
 // answering the desktop while the register is waited for. Progress and the end come back to the
-// window's thread through a queue of calls: the exchange's thread touches no Qt object.
+// window's thread through a queue of calls, which the view's post wakes: the exchange's thread
+// touches nothing of the window.
 #pragma once
-
-#include <QObject>
 
 #include <atomic>
 #include <deque>
@@ -12,13 +11,16 @@
 #include <thread>
 
 #include "link/stop_signal.h"
-#include "link/wake_signal.h"
 
-class ExchangeRunner : public QObject {
-    Q_OBJECT
+namespace tarvel {
+
+class ExchangeRunner {
 public:
-    explicit ExchangeRunner(QObject *parent = nullptr);
-    ~ExchangeRunner() override;
+    // `postToWindowThread` runs a call on the window's thread (OperatorView's post).
+    explicit ExchangeRunner(std::function<void(std::function<void()>)> postToWindowThread);
+    ~ExchangeRunner();
+    ExchangeRunner(const ExchangeRunner &) = delete;
+    ExchangeRunner &operator=(const ExchangeRunner &) = delete;
 
     bool running() const { return active_; }
     // Runs `work` on a thread of its own; then `done` on the window's thread. Refused (false)
@@ -31,29 +33,28 @@ public:
     void requestStop() { stop_.request(); }
     // A print job stops once the line being printed is done.
     void requestStopAfterLine() { stopAfterLine_.store(true); }
-    tarvel::StopSignal &stopSignal() { return stop_; }
+    StopSignal &stopSignal() { return stop_; }
     const std::atomic<bool> &stopAfterLine() const { return stopAfterLine_; }
 
     // Stops the running exchange and waits for its thread; what it posted and its `done` run
     // here, before this returns.
     void stopAndWait();
 
-signals:
-    void finished();
-
 private:
     void runPosted();
     void finish();
 
+    std::function<void(std::function<void()>)> postToWindowThread_;
     std::thread worker_;
     bool active_ = false; // from start until `done` has run
     std::function<void()> done_;
-    tarvel::StopSignal stop_;
+    StopSignal stop_;
     std::atomic<bool> stopAfterLine_{false};
 
-    std::mutex mutex_; // guards posted_ and ended_
+    std::mutex mutex_; // guards posted_, ended_ and wakePosted_
     std::deque<std::function<void()>> posted_;
-    bool ended_ = false;              // the work has returned
-    tarvel::WakeSignal wake_;         // the exchange's thread wakes the window's here
-    QObject *wakeNotifier_ = nullptr; // the window's event loop watching wake_
+    bool ended_ = false;      // the work has returned
+    bool wakePosted_ = false; // a call to runPosted is on its way to the window's thread
 };
+
+} // namespace tarvel

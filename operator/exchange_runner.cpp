@@ -1,34 +1,16 @@
 // The exchange runner.
-#include "app/exchange_runner.h"
+#include "operator/exchange_runner.h"
 
-#ifdef _WIN32
-#include <QWinEventNotifier>
-#else
-#include <QSocketNotifier>
-#endif
+namespace tarvel {
 
-ExchangeRunner::ExchangeRunner(QObject *parent) : QObject(parent) {
-    // Cleared before the queue is read: a wake-up given meanwhile wakes the window again.
-    auto woken = [this] {
-        wake_.clear();
-        runPosted();
-    };
-#ifdef _WIN32
-    auto *notifier = new QWinEventNotifier(wake_.waitHandle(), this);
-    connect(notifier, &QWinEventNotifier::activated, this, woken);
-#else
-    auto *notifier = new QSocketNotifier(wake_.pollDescriptor(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, woken);
-#endif
-    wakeNotifier_ = notifier;
-}
+ExchangeRunner::ExchangeRunner(std::function<void(std::function<void()>)> postToWindowThread)
+    : postToWindowThread_(std::move(postToWindowThread)) {}
 
 ExchangeRunner::~ExchangeRunner() {
     if (worker_.joinable()) {
         stop_.request();
         worker_.join();
     }
-    delete wakeNotifier_; // before what it watches goes
 }
 
 bool ExchangeRunner::start(std::function<void()> work, std::function<void()> done) {
@@ -53,12 +35,16 @@ bool ExchangeRunner::start(std::function<void()> work, std::function<void()> don
     return true;
 }
 
+// One wake-up stands for every call queued before the window's thread reads the queue: a flood
+// of progress reports costs the window one call, not one each.
 void ExchangeRunner::post(std::function<void()> call) {
     {
         std::lock_guard lock(mutex_);
         if (call) posted_.push_back(std::move(call));
+        if (wakePosted_) return;
+        wakePosted_ = true;
     }
-    wake_.wake();
+    postToWindowThread_([this] { runPosted(); });
 }
 
 // On the window's thread: the posted calls in order, then the end once the work returned.
@@ -68,6 +54,8 @@ void ExchangeRunner::runPosted() {
         bool ended = false;
         {
             std::lock_guard lock(mutex_);
+            // Cleared before the queue is read: a call posted meanwhile wakes the window again.
+            wakePosted_ = false;
             if (!posted_.empty()) {
                 call = std::move(posted_.front());
                 posted_.pop_front();
@@ -95,7 +83,6 @@ void ExchangeRunner::finish() {
     std::function<void()> done = std::move(done_);
     done_ = nullptr;
     if (done) done();
-    emit finished();
 }
 
 void ExchangeRunner::stopAndWait() {
@@ -104,3 +91,5 @@ void ExchangeRunner::stopAndWait() {
     if (worker_.joinable()) worker_.join();
     runPosted(); // the work has ended, so this runs what it posted and then finishes
 }
+
+} // namespace tarvel

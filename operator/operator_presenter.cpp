@@ -1,0 +1,348 @@
+// The presenter's start and stop of an exchange, the window's opening and closing, the connect,
+// the port search and the two queries. Printing and the sample file: presenter_printing.cpp.
+#include "operator/operator_presenter.h"
+
+#include "exchanges/connect_exchange.h"
+#include "exchanges/port_search.h"
+#include "link/command_frame.h"
+#include "link/hex_text.h"
+#include "link/port_failure_text.h"
+#include "link/result_codes.h"
+#include "link/speed_text.h"
+#include "operator/operator_settings.h"
+#include "operator/operator_texts.h"
+#include "printing/utf8_text.h"
+
+#include <memory>
+#include <optional>
+
+namespace tarvel {
+
+namespace {
+
+const char kSearchStopText[] = "Остановить поиск";
+const char kPrintStopText[] = "Остановить печать";
+const char kStopText[] = "Остановить";
+const char kStopPendingText[] = "Остановка…";
+
+constexpr Control kStartButtons[] = {Control::Button4, Control::Button12, Control::Button15,
+                                     Control::Button2, Control::Button48};
+
+} // namespace
+
+OperatorPresenter::OperatorPresenter(OperatorView &view, OperatorSettings &settings)
+    : view_(view), settings_(settings), log_(view, CommPortDriver1),
+      runner_([&view](std::function<void()> call) { view.postToWindowThread(std::move(call)); }) {
+    view_.setText(Control::Edit33, settings_.defaultPassword());
+    setLineTimings({});
+}
+
+OperatorPresenter::~OperatorPresenter() {
+    runner_.stopAndWait();
+    CommPortDriver1.Disconnect();
+}
+
+void OperatorPresenter::setLineTimings(const LineTimings &timings) {
+    timings_ = timings;
+    log_.port().setTimings(timings); // the port, and the log that names its time-out
+    view_.setTimerInterval(timings.pollingMs);
+}
+
+// The texts a start button takes while its exchange runs.
+std::string OperatorPresenter::stopText(Control button) const {
+    if (button == Control::Button12) return kSearchStopText;
+    if (button == Control::Button48) return kPrintStopText;
+    return kStopText;
+}
+
+std::vector<std::string> OperatorPresenter::buttonTexts(Control button) const {
+    const std::string rest = button == stopButton_ ? restText_ : view_.text(button);
+    return {rest, stopText(button), kStopPendingText};
+}
+
+void OperatorPresenter::requestStop(bool byClick) {
+    if (!runner_.running() || stopButton_ == Control::None) return;
+    // The second click of a double-click that started the exchange is no stop.
+    if (byClick && std::chrono::steady_clock::now() - startedAt_ <
+                       std::chrono::milliseconds(view_.doubleClickIntervalMs()))
+        return;
+    // A print job's first stop lets the line being printed finish; a second one stops at once.
+    if (stopButton_ == Control::Button48 && !stopPending_)
+        runner_.requestStopAfterLine();
+    else
+        runner_.requestStop();
+    stopPending_ = true;
+    view_.setText(stopButton_, kStopPendingText);
+}
+
+bool OperatorPresenter::clickWhileRunning(Control button) {
+    if (!runner_.running()) return false;
+    if (button == stopButton_) requestStop(true);
+    return true;
+}
+
+void OperatorPresenter::FormShow() {
+    settings_.ensureExists();
+    if (auto problem = settings_.readProblem()) errorMessage(*problem);
+    view_.setText(Control::ComboBox1, settings_.port().value_or(view_.text(Control::ComboBox1)));
+    view_.setText(Control::ComboBox2, settings_.speed().value_or(view_.text(Control::ComboBox2)));
+}
+
+void OperatorPresenter::FormClose() {
+    // An exchange still running is stopped first; every wait wakes at once.
+    runner_.stopAndWait();
+    CommPortDriver1.Disconnect();
+    // The store's error is shown, but the window still closes: a store that stays unwritable
+    // must not keep the operator from ever closing the tool.
+    if (auto error =
+            settings_.store(view_.text(Control::ComboBox1), view_.text(Control::ComboBox2)))
+        errorMessage(*error);
+}
+
+void OperatorPresenter::ComboBox1Change() {
+    view_.setText(Control::StatusPanel0, view_.text(Control::ComboBox1));
+    view_.setText(Control::StatusPanel1, "");
+}
+
+void OperatorPresenter::errorMessage(const std::string &text) {
+    view_.message(kApplicationTitle, text, OperatorView::Icon::Error);
+}
+
+// The port names of this machine and the operator's own mapping, read afresh for each exchange.
+void OperatorPresenter::configurePortNames() {
+    PortNameContext names = portNameContextFromEnvironment();
+    names.mapping = settings_.portMapping();
+    names.networkTimeoutMs = settings_.networkTimeoutMs();
+    CommPortDriver1.setPortNameContext(std::move(names));
+}
+
+// Panel 1's tooltip says why the last port tried did not open; when it did, it is empty, or
+// says what the port's notice says (a tcp:// port, whose speed only the server sets).
+void OperatorPresenter::showOpenFailure(bool opened, const PortOpenFailure &failure,
+                                        const std::string &portText) {
+    if (opened && failure.notice.empty()) {
+        view_.setToolTip(Control::StatusPanel1, "");
+        return;
+    }
+    view_.setToolTip(Control::StatusPanel1,
+                     portFailureText(failure, portText, CommPortDriver1.baudRateValue()));
+}
+
+ExchangeContext OperatorPresenter::exchangeContext() {
+    ExchangeContext context;
+    context.timings = timings_;
+    context.stop = &runner_.stopSignal();
+    context.stopAfterLine = &runner_.stopAfterLine();
+    context.onProgress = log_.headings();
+    return context;
+}
+
+// One exchange at a time: the buttons that start one are disabled while it runs, except the one
+// that started it, which stops it and keeps the keyboard focus (a disabled focused button would
+// throw the focus into a text box, where typing would change what the operator did not mean to);
+// the idle drain rests, since the exchange reads the port itself.
+bool OperatorPresenter::startExchange(Control starter, std::function<void()> work,
+                                      std::function<void()> done) {
+    if (runner_.running()) return false;
+    view_.stopTimer();
+    restText_ = view_.text(starter);
+    view_.setText(starter, stopText(starter));
+    view_.setFocus(starter);
+    for (Control button : kStartButtons)
+        view_.setEnabled(button, button == starter);
+    stopButton_ = starter;
+    stopPending_ = false;
+    startedAt_ = std::chrono::steady_clock::now();
+    runner_.start(std::move(work), [this, done = std::move(done)] {
+        for (Control button : kStartButtons)
+            view_.setEnabled(button, true);
+        const Control starter = stopButton_;
+        view_.setText(starter, restText_);
+        stopButton_ = Control::None;
+        view_.hideProgress();
+        log_.exchangeEnded();
+        done();
+        // The focus goes back to the button that started the exchange, unless the operator has
+        // since moved it elsewhere.
+        const Control focus = view_.focus();
+        if (focus == Control::None || focus == starter) view_.setFocus(starter);
+        if (CommPortDriver1.Connected()) view_.startTimer();
+        view_.exchangeFinished();
+    });
+    return true;
+}
+
+void OperatorPresenter::showProgress(int step, int total) {
+    view_.showProgress(step, total, std::to_string(step) + " из " + std::to_string(total));
+}
+
+// A phase of an exchange that is no numbered step: the bar stands full with the phase's name.
+void OperatorPresenter::showPhase(const std::string &text) {
+    view_.showProgress(1, 1, text);
+}
+
+void OperatorPresenter::idleTick() {
+    if (runner_.running()) return;
+    if (!CommPortDriver1.Connected()) {
+        view_.stopTimer();
+        return;
+    }
+    log_.recordDrain(CommPortDriver1.drainIdle());
+}
+
+void OperatorPresenter::Zapros(const std::string &answer) {
+    ProbeAnswer = answer;
+}
+
+void OperatorPresenter::Otwet(const std::string &reply) {
+    view_.setText(Control::Memo1, "");
+    ReplyHex = reply;
+}
+
+void OperatorPresenter::Oshibka() {
+    view_.setText(Control::StatusPanel1, resultCodeReport(ReplyHex));
+}
+
+// The result of a status or mode query into the answer memo, panel 1 and the caption.
+void OperatorPresenter::showShortCommand(const ShortCommandResult &result) {
+    view_.setText(Control::Memo1, "");
+    Zapros(result.probeAnswer);
+    // The operator's own stop is not a register fault: no "Нет данных от ФР" for it.
+    if (result.stopped) {
+        view_.setText(Control::StatusPanel1, kExchangeStoppedText);
+        return;
+    }
+    if (!result.ran) return;
+    Otwet(result.replyHex);
+    Oshibka();
+    std::string memo;
+    for (std::size_t i = 0; i < result.memoLines.size(); ++i)
+        memo += (i ? "\n" : "") + result.memoLines[i];
+    view_.setText(Control::Memo1, memo);
+    if (result.caption) view_.setText(Control::Caption, *result.caption);
+}
+
+void OperatorPresenter::Button4Click() {
+    if (clickWhileRunning(Control::Button4)) return;
+    view_.setText(Control::StatusPanel1, "");
+    if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
+    const std::string portText = view_.text(Control::ComboBox1);
+    const std::string speedText = view_.text(Control::ComboBox2);
+    std::optional<std::int32_t> speed = readSpeedText(speedText);
+    if (!speed) {
+        errorMessage("'" + speedText + "' is not a valid integer value.");
+        return;
+    }
+    const ConnectRequest request{portText, static_cast<std::uint32_t>(*speed), speedText,
+                                 passwordByte()};
+    configurePortNames();
+    view_.setText(Control::StatusPanel0, portText);
+    view_.setText(Control::StatusPanel1, "Нет связи");
+    auto result = std::make_shared<ConnectResult>();
+    startExchange(
+        Control::Button4,
+        [this, request, result, context = exchangeContext()] {
+            *result = runConnect(log_.port(), request, context);
+        },
+        [this, result, portText] {
+            showOpenFailure(result->opened, result->openFailure, portText);
+            Zapros(result->probeAnswer);
+            if (result->stopped && !result->status) {
+                view_.setText(Control::StatusPanel1, kExchangeStoppedText);
+                return;
+            }
+            view_.setText(Control::StatusPanel1, result->panel1);
+            if (result->status) showShortCommand(*result->status);
+        });
+}
+
+void OperatorPresenter::Button12Click() {
+    if (clickWhileRunning(Control::Button12)) return;
+    view_.setText(Control::StatusPanel1, "Нет связи.СОМ порт отключен.");
+    if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
+    ProbeAnswer.clear();
+    configurePortNames();
+    const std::string portBefore = view_.text(Control::ComboBox1);
+    const std::string speedBefore = view_.text(Control::ComboBox2);
+    const std::uint8_t password = passwordByte();
+    view_.setEnabled(Control::ComboBox1, false);
+    view_.setEnabled(Control::ComboBox2, false);
+    showProgress(0, kSearchSteps);
+
+    ExchangeContext context = exchangeContext();
+    // The boxes follow the search, as the operator watches it go from port to port.
+    context.onProgress = log_.headings([this](const ExchangeProgress &progress) {
+        if (progress.kind == ExchangeProgress::Kind::SearchStatus)
+            runner_.post([this] { showPhase("Состояние ФР"); });
+        if (progress.kind != ExchangeProgress::Kind::SearchStep) return;
+        runner_.post([this, progress] {
+            view_.showChoice(Control::ComboBox1, progress.port);
+            view_.showChoice(Control::ComboBox2, progress.speed);
+            showProgress(progress.step, progress.total);
+        });
+    });
+    auto result = std::make_shared<PortSearchResult>();
+    startExchange(
+        Control::Button12,
+        [this, password, result, context] {
+            *result = runPortSearch(log_.port(), password, context);
+        },
+        [this, result, portBefore, speedBefore] {
+            view_.setEnabled(Control::ComboBox1, true);
+            view_.setEnabled(Control::ComboBox2, true);
+            if (result->stopped) {
+                view_.setText(Control::ComboBox1, portBefore);
+                view_.setText(Control::ComboBox2, speedBefore);
+                view_.setText(Control::StatusPanel1, result->panel1);
+                return;
+            }
+            if (!result->port.empty()) {
+                view_.showChoice(Control::ComboBox1, result->port);
+                view_.showChoice(Control::ComboBox2, result->speed);
+            }
+            showOpenFailure(result->lastOpened, result->lastOpenFailure,
+                            view_.text(Control::ComboBox1));
+            Zapros(result->probeAnswer);
+            if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
+            view_.setText(Control::StatusPanel0, result->panel0);
+            view_.setText(Control::StatusPanel1, result->panel1);
+            if (result->status) showShortCommand(*result->status);
+        });
+}
+
+std::uint8_t OperatorPresenter::passwordByte() const {
+    return tarvel::passwordByte(utf8ToCp1251(view_.text(Control::Edit33)));
+}
+
+// The status and mode queries: the password is read once, as the exchange starts; the memo is
+// cleared at once and then shows the answer.
+void OperatorPresenter::runShortCommand(std::uint8_t command) {
+    if (runner_.running()) return;
+    const std::uint8_t password = passwordByte();
+    view_.setText(Control::Memo1, "");
+    auto result = std::make_shared<ShortCommandResult>();
+    const Control starter = command == kStatusCommand ? Control::Button15 : Control::Button2;
+    startExchange(
+        starter,
+        [this, command, password, result, context = exchangeContext()] {
+            *result = command == kStatusCommand ? runStatusQuery(log_.port(), password, context)
+                                                : runModeQuery(log_.port(), password, context);
+        },
+        [this, result] { showShortCommand(*result); });
+}
+
+void OperatorPresenter::Zapros_sostoyanie() {
+    runShortCommand(kStatusCommand);
+}
+
+void OperatorPresenter::Button15Click() {
+    if (clickWhileRunning(Control::Button15)) return;
+    Zapros_sostoyanie();
+}
+
+void OperatorPresenter::Button2Click() {
+    if (clickWhileRunning(Control::Button2)) return;
+    runShortCommand(kModeCommand);
+}
+
+} // namespace tarvel

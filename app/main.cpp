@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "operator/operator_texts.h"
 #include "platform/shown_text.h"
 #include "version.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     // The application title: the task bar's text and the caption of every message box. No
     // application display name: on X11 Qt would append it to the window caption.
-    QApplication::setApplicationName(QStringLiteral("Tarvel Print"));
+    QApplication::setApplicationName(QString::fromUtf8(tarvel::kApplicationTitle));
     QApplication::setOrganizationName(QStringLiteral("Tarvel"));
     // The base name of the installed desktop entry, so the desktop pairs the window with it.
     QApplication::setDesktopFileName(QStringLiteral("tarvel-print"));

@@ -7,7 +7,7 @@
 #include "app/tform1_form.h"
 #include "exchanges/exchange_context.h"
 #include "exchanges/short_command.h"
-#include "link/comm_port_driver.h"
+#include "link/port_holder.h"
 #include "printing/line_markup.h"
 #include "printing/print_text.h"
 
@@ -33,7 +33,7 @@ public:
     TForm1 &operator=(const TForm1 &) = delete;
 
     // The port and the two shared texts, to look at; the exchanges own them while they run.
-    const tarvel::TCommPortDriver &commPortDriver() const { return CommPortDriver1; }
+    const tarvel::PortHolder &commPortDriver() const { return CommPortDriver1; }
     const std::string &probeAnswer() const { return ProbeAnswer; }
     const std::string &replyHex() const { return ReplyHex; }
 
@@ -116,7 +116,7 @@ private:
     void errorMessage(const QString &text);
 
     // Owned by the exchange running off the window's thread while one runs; by the window else.
-    tarvel::TCommPortDriver CommPortDriver1;
+    tarvel::PortHolder CommPortDriver1;
     std::string ProbeAnswer;
     std::string ReplyHex;
 

@@ -36,7 +36,7 @@ QString now() {
 // the window never reads the driver while an exchange owns it.
 class ExchangeLogKeeper::NotingPort : public tarvel::RecordingPort {
 public:
-    NotingPort(ExchangeLogKeeper &keeper, tarvel::TCommPortDriver &driver)
+    NotingPort(ExchangeLogKeeper &keeper, tarvel::PortHolder &driver)
         : RecordingPort(driver, keeper.log_, driver.timings()), keeper_(keeper), driver_(driver) {}
 
     bool Connect() override {
@@ -54,10 +54,10 @@ public:
 
 private:
     ExchangeLogKeeper &keeper_;
-    tarvel::TCommPortDriver &driver_;
+    tarvel::PortHolder &driver_;
 };
 
-ExchangeLogKeeper::ExchangeLogKeeper(QMainWindow &form, tarvel::TCommPortDriver &driver,
+ExchangeLogKeeper::ExchangeLogKeeper(QMainWindow &form, tarvel::PortHolder &driver,
                                      OperatorDialogs &dialogs)
     : QObject(&form), form_(form), dialogs_(dialogs),
       port_(std::make_unique<NotingPort>(*this, driver)) {

@@ -17,7 +17,7 @@
 #include "exchanges/log/log_line_store.h"
 #include "exchanges/log/recording_port.h"
 #include "exchanges/log/trace_file.h"
-#include "link/comm_port_driver.h"
+#include "link/port_holder.h"
 
 class ExchangeLogWindow;
 class OperatorDialogs;
@@ -30,7 +30,7 @@ class ExchangeLogKeeper : public QObject {
     Q_OBJECT
 public:
     // Adds the menu "Журнал" to `form`'s menu bar; `driver` and `dialogs` outlive the keeper.
-    ExchangeLogKeeper(QMainWindow &form, tarvel::TCommPortDriver &driver, OperatorDialogs &dialogs);
+    ExchangeLogKeeper(QMainWindow &form, tarvel::PortHolder &driver, OperatorDialogs &dialogs);
     ~ExchangeLogKeeper() override;
 
     // The port to give the exchanges: the window's port with the recorder in front.

@@ -8,9 +8,10 @@
 #include "link/network_port.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tarvel {
@@ -31,11 +32,11 @@ struct ServerRules {
 // The server's side of the connection, shared with the test after the port took the socket.
 struct Wire : TelnetSink {
     ServerRules rules;
-    std::vector<Bytes> sends;    // each send call's bytes, as the port made it
-    Bytes incoming;              // what the server has said and the port not yet read
-    Bytes received;              // the data bytes the server got
-    int controlRequests = 0;     // SET-CONTROL requests seen
-    long quietWaitMs = 0;        // how long the port asked to wait for a server with nothing to say
+    std::vector<Bytes> sends; // each send call's bytes, as the port made it
+    Bytes incoming;           // what the server has said and the port not yet read
+    Bytes received;           // the data bytes the server got
+    int controlRequests = 0;  // SET-CONTROL requests seen
+    long quietWaitMs = 0;     // how long the port asked to wait for a server with nothing to say
     TelnetReader reader;
 
     bool telnet = true; // false: a raw TCP server, whose every byte is data
@@ -92,7 +93,7 @@ public:
         if (writing || !wire_->incoming.empty()) return Wake::Ready;
         // A server with nothing to say: the wait lasts its whole time, as on a real socket.
         wire_->quietWaitMs += ms;
-        poll(nullptr, 0, ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return Wake::Quiet;
     }
     std::string peerAddress() const override { return "192.0.2.7:4001"; }

@@ -51,8 +51,8 @@ SocketOpening openNetSocket(const std::string &host, const std::string &service,
                             const Deadline &deadline, const StopSignal *stop);
 
 // How a network port opens its connection: openNetSocket, or a test's scripted socket.
-using SocketOpener = std::function<SocketOpening(const std::string &host,
-                                                 const std::string &service,
-                                                 const Deadline &deadline, const StopSignal *stop)>;
+using SocketOpener =
+    std::function<SocketOpening(const std::string &host, const std::string &service,
+                                const Deadline &deadline, const StopSignal *stop)>;
 
 } // namespace tarvel

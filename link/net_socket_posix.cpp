@@ -153,8 +153,8 @@ private:
 
 // A host name looked up off this thread, so a stop or the time-out ends the wait for a slow
 // resolver.
-SocketOpening lookUp(const std::string &host, const std::string &service,
-                     const Deadline &deadline, const StopSignal *stop, AddressList &addresses) {
+SocketOpening lookUp(const std::string &host, const std::string &service, const Deadline &deadline,
+                     const StopSignal *stop, AddressList &addresses) {
     auto lookup = std::make_shared<Lookup>();
     if (lookup->finished.pollDescriptor() < 0) return failed(Kind::System, std::strerror(errno));
     std::thread([lookup, host, service] {
@@ -225,8 +225,7 @@ SocketOpening openNetSocket(const std::string &host, const std::string &service,
                     if (left == 0) break;
                     if (waitOn(fd, POLLOUT, left, stop) & (POLLOUT | POLLERR | POLLHUP)) {
                         socklen_t size = sizeof error;
-                        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                            error = errno;
+                        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
                         break;
                     }
                 }

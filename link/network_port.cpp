@@ -232,9 +232,9 @@ void NetworkPort::noteLineAnswers(Clock::time_point sent) {
         } else if (pending.answer == pending.request.value) {
             notes_.push_back({pending.at, asked + " — подтверждено"});
         } else {
-            notes_.push_back({pending.at, asked + " — сервер ответил " +
-                                              rfc2217::valueText(pending.request.command,
-                                                                 pending.answer)});
+            notes_.push_back(
+                {pending.at, asked + " — сервер ответил " +
+                                 rfc2217::valueText(pending.request.command, pending.answer)});
         }
     }
 }

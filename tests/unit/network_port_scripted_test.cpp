@@ -193,11 +193,18 @@ TEST(NetworkPortNegotiation, AnswersNeverGivenAreNotWaitedFor) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Scripted s("rfc2217://till:4001", c.rules);
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(s.port.Connect());
+        const long elapsedMs = static_cast<long>(
+            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count());
         EXPECT_EQ(s.wire->controlRequests, 3);
         EXPECT_EQ(s.notesContaining("без ответа за"), c.unanswered);
         EXPECT_EQ(s.notesContaining("SET-BAUDRATE 9600 — подтверждено"), 1u);
-        EXPECT_LT(s.wire->quietWaitMs, NetworkPort::kControlAnswerWaitMs / 2);
+        // The wait for late answers is no longer than the rest of the connect took (the
+        // server's answers to the line), however slow the machine; a fixed wait would be
+        // kControlAnswerWaitMs every time.
+        EXPECT_LE(s.wire->quietWaitMs, elapsedMs - s.wire->quietWaitMs + 1);
         if (c.rules.control == ServerRules::Control::None && c.rules.answerSga) {
             EXPECT_EQ(s.wire->quietWaitMs, 0);
         }

@@ -27,7 +27,7 @@ public:
     tarvel::OperatorPresenter &presenter() { return *presenter_; }
 
     // The port and the two shared texts, to look at; the exchanges own them while they run.
-    const tarvel::TCommPortDriver &commPortDriver() const { return presenter_->commPortDriver(); }
+    const tarvel::PortHolder &commPortDriver() const { return presenter_->commPortDriver(); }
     const std::string &probeAnswer() const { return presenter_->probeAnswer(); }
     const std::string &replyHex() const { return presenter_->replyHex(); }
 

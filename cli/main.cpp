@@ -26,8 +26,8 @@
 #include "exchanges/log/exchange_log.h"
 #include "exchanges/log/recording_port.h"
 #include "exchanges/log/trace_file.h"
-#include "link/comm_port_driver.h"
 #include "link/hex_text.h"
+#include "link/port_holder.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
 #include "platform/file_io.h"
@@ -224,7 +224,7 @@ int run(const CliOptions &options) {
         traceFile->writeText(traceHeader("tarvel-cli " TARVEL_VERSION, localTimeText()));
     }
 
-    TCommPortDriver driver;
+    PortHolder driver;
     driver.setPortNameContext(names);
     driver.setTimings(timings);
     // Every exchange goes through the recorder; while no trace listens it only passes on.

@@ -39,7 +39,13 @@ public:
     void setTimings(const LineTimings &timings) override { inner_.setTimings(timings); }
     void setStopSignal(const StopSignal *stop) override { inner_.setStopSignal(stop); }
     bool SendByte(std::uint8_t byte) override { return inner_.SendByte(byte); }
+    std::size_t SendBytes(std::span<const std::uint8_t> bytes) override {
+        return inner_.SendBytes(bytes);
+    }
     bool ReadByte(std::uint8_t &byte) override { return inner_.ReadByte(byte); }
+    std::size_t drainIdle() override { return inner_.drainIdle(); }
+    bool readingMarkRaised() const override { return inner_.readingMarkRaised(); }
+    std::string devicePath() const override { return inner_.devicePath(); }
 
 private:
     SerialPort &inner_;

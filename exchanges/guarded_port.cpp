@@ -26,12 +26,15 @@ bool GuardedPort::ReadByte(std::uint8_t &byte) {
     return !stopped() && port_.ReadByte(byte);
 }
 
+std::size_t GuardedPort::SendBytes(std::span<const std::uint8_t> bytes) {
+    return stopped() ? 0 : port_.SendBytes(bytes);
+}
+
 bool GuardedPort::sendFrame(std::span<const std::uint8_t> frame) {
     if (stopped()) return false;
     port_.announceFrame(frame.size());
     // A send that fails is not noticed: the exchange is judged by the register's answer alone.
-    for (const std::uint8_t byte : frame)
-        port_.SendByte(byte);
+    port_.SendBytes(frame);
     return true;
 }
 

@@ -19,6 +19,7 @@ public:
 
     bool SendByte(std::uint8_t byte) override;
     bool ReadByte(std::uint8_t &byte) override;
+    std::size_t SendBytes(std::span<const std::uint8_t> bytes) override;
     // The whole frame or, when a stop came first, none of it.
     bool sendFrame(std::span<const std::uint8_t> frame);
     bool stopped() const { return context_.stopRequested(); }

@@ -1,19 +1,18 @@
 // TCommPortDriver's members that every platform shares: the name and the speed, the timings and
-// the stop signal, what Connect decides before a device is opened, and the routing of every call
-// to the network port or to the device. The device itself is the platform's part
-// (comm_port_driver_posix.cpp, comm_port_driver_win32.cpp).
+// the stop signal, and what Connect decides before a device is opened. The device itself is the
+// platform's part (comm_port_driver_posix.cpp, comm_port_driver_win32.cpp).
 #include "link/comm_port_driver.h"
 
-#include "link/network_port.h"
-#include "link/network_port_name.h"
 #include "link/stop_signal.h"
 
 namespace tarvel {
 
 TCommPortDriver::TCommPortDriver() : names_(portNameContextFromEnvironment()) {}
 
+TCommPortDriver::TCommPortDriver(PortNameContext names) : names_(std::move(names)) {}
+
 TCommPortDriver::~TCommPortDriver() {
-    closePort();
+    closeDevice();
 }
 
 void TCommPortDriver::setPortName(const std::string &name) {
@@ -22,37 +21,25 @@ void TCommPortDriver::setPortName(const std::string &name) {
 
 void TCommPortDriver::setBaudRateValue(std::uint32_t speed) {
     speed_ = speed;
-    if (network_)
-        network_->setBaudRateValue(speed);
-    else if (Connected())
-        applyLineSettings();
+    if (Connected()) applyLineSettings();
 }
 
 void TCommPortDriver::setTimings(const LineTimings &timings) {
     timings_ = timings;
-    if (network_) network_->setTimings(timings);
 }
 
 void TCommPortDriver::setStopSignal(const StopSignal *stop) {
     stop_ = stop;
-    if (network_) network_->setStopSignal(stop);
 }
 
 bool TCommPortDriver::Connected() const {
-    return deviceOpen() || (network_ && network_->Connected());
-}
-
-bool TCommPortDriver::readingMarkRaised() const {
-    return reading_ ||
-           (network_ && static_cast<const NetworkPort &>(*network_).readingMarkRaised());
+    return deviceOpen();
 }
 
 bool TCommPortDriver::Connect() {
     if (Connected()) return true;
-    closePort();
+    closeDevice();
     failure_ = {};
-    notes_.clear();
-    if (isNetworkPortName(portName_)) return connectNetwork();
     const ResolvedPort resolved = resolvePortName(portName_, names_);
     if (!resolved.found) {
         failure_.kind = PortOpenFailure::Kind::NoSuchPort;
@@ -63,19 +50,11 @@ bool TCommPortDriver::Connect() {
 }
 
 void TCommPortDriver::Disconnect() {
-    closePort();
-}
-
-void TCommPortDriver::closePort() {
-    if (network_) {
-        network_.reset();
-        devicePath_.clear();
-    }
     closeDevice();
 }
 
 void TCommPortDriver::hangUp() {
-    closePort();
+    closeDevice();
 }
 
 bool TCommPortDriver::stopRequested() const {
@@ -83,13 +62,11 @@ bool TCommPortDriver::stopRequested() const {
 }
 
 bool TCommPortDriver::SendByte(std::uint8_t byte) {
-    if (network_) return network_->SendByte(byte);
     if (!Connected()) return false;
     return writeDeviceByte(byte);
 }
 
 bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
-    if (network_) return network_->ReadByte(byte);
     if (!Connected() || stopRequested()) return false;
     reading_ = true;
     const bool got = readDeviceByte(byte);
@@ -98,7 +75,6 @@ bool TCommPortDriver::ReadByte(std::uint8_t &byte) {
 }
 
 std::size_t TCommPortDriver::drainIdle() {
-    if (network_) return drainNetwork();
     if (!Connected() || reading_) return 0;
     return drainDevice();
 }

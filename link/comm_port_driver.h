@@ -1,7 +1,6 @@
-// The serial port as the tool uses it: one object, opened by connect or the port search, with
+// A serial device as the tool uses it: opened by name (resolved by resolvePortName), with
 // blocking reads and writes bounded by the line's time-outs and an idle drain between exchanges.
-// A tcp:// or rfc2217:// name opens a port on a network serial server instead, through which
-// every call then goes (not on Windows, which has no network port yet).
+// Ports on a network serial server are another class (NetworkPort); makePort picks.
 //
 // One class on every platform: the members that do not call the system are in
 // comm_port_driver.cpp, the device's part in comm_port_driver_posix.cpp and
@@ -12,7 +11,6 @@
 #include "link/serial_port.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +21,9 @@ public:
     static constexpr int kInBufSize = 2048;
     static constexpr int kOutBufSize = 2048;
 
+    // The port names of this process (TARVEL_PORT_DIR), or those given.
     TCommPortDriver();
+    explicit TCommPortDriver(PortNameContext names);
     ~TCommPortDriver() override;
     TCommPortDriver(const TCommPortDriver &) = delete;
     TCommPortDriver &operator=(const TCommPortDriver &) = delete;
@@ -44,32 +44,26 @@ public:
 
     // The idle drain's tick: throws away whatever arrived while no exchange was reading.
     // Returns how many bytes it threw away.
-    std::size_t drainIdle();
-    bool readingMarkRaised() const;
+    std::size_t drainIdle() override;
+    bool readingMarkRaised() const override { return reading_; }
 
     const PortOpenFailure &lastOpenFailure() const override { return failure_; }
-    std::vector<PortNote> openNotes() const override { return notes_; }
     void setTimings(const LineTimings &timings) override;
     const LineTimings &timings() const { return timings_; }
     void setStopSignal(const StopSignal *stop) override;
-    // The device path of the open port (a network port's server address); empty when closed.
-    const std::string &devicePath() const { return devicePath_; }
+    // The device path of the open port; empty when closed.
+    std::string devicePath() const override { return devicePath_; }
 
 private:
     bool stopRequested() const;
-    // Closes whatever is open, the network port or the device.
-    void closePort();
     // The device went away (a USB adapter pulled out): closed, so every later read and send
     // fails at once instead of waiting, and the next connect opens it afresh.
     void hangUp();
 
     // The platform's part, in comm_port_driver_posix.cpp (termios, poll) and
     // comm_port_driver_win32.cpp (the Win32 serial API, overlapped transfers). The members above
-    // route a network port's calls before they get here, and check that the device is open.
+    // check that the device is open before they get here.
     //
-    // A tcp:// or rfc2217:// port, where the platform has one.
-    bool connectNetwork();
-    std::size_t drainNetwork();
     // Opens the resolved device and sets its line; on failure failure_ says why, and nothing
     // stays open.
     bool openDevice(const std::string &path);
@@ -117,9 +111,6 @@ private:
     std::string devicePath_;
     bool reading_ = false;
     PortOpenFailure failure_;
-    std::vector<PortNote> notes_;
-    // The network port (a NetworkPort) while the name is a tcp:// or rfc2217:// one.
-    std::unique_ptr<SerialPort> network_;
     LineTimings timings_;
     const StopSignal *stop_ = nullptr;
 };

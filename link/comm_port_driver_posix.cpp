@@ -6,7 +6,6 @@
 #include "link/deadline.h"
 #include "link/device_check.h"
 #include "link/low_latency.h"
-#include "link/network_port.h"
 #include "link/stop_signal.h"
 
 #include <cerrno>
@@ -95,32 +94,7 @@ std::string groupName(gid_t gid) {
     return std::to_string(gid);
 }
 
-NetworkPort &networkPort(const std::unique_ptr<SerialPort> &port) {
-    return static_cast<NetworkPort &>(*port);
-}
-
 } // namespace
-
-// A port on a network serial server: the same calls, over a connection of its own.
-bool TCommPortDriver::connectNetwork() {
-    auto port = std::make_unique<NetworkPort>();
-    port->setPortName(portName_);
-    port->setBaudRateValue(speed_);
-    port->setTimings(timings_);
-    port->setStopSignal(stop_);
-    port->setInputTimeoutMs(names_.networkTimeoutMs);
-    const bool opened = port->Connect();
-    failure_ = port->lastOpenFailure();
-    notes_ = port->openNotes();
-    if (!opened) return false;
-    devicePath_ = port->peerAddress();
-    network_ = std::move(port);
-    return true;
-}
-
-std::size_t TCommPortDriver::drainNetwork() {
-    return networkPort(network_).drainIdle();
-}
 
 bool TCommPortDriver::deviceOpen() const {
     return fd_ >= 0;

@@ -101,18 +101,6 @@ struct TCommPortDriver::TransferBlock {
     std::uint8_t buffer[4096];
 };
 
-// Ports on a network serial server are not built for Windows (no Winsock port yet).
-bool TCommPortDriver::connectNetwork() {
-    failure_.kind = PortOpenFailure::Kind::NetworkUnsupported;
-    failure_.device = portName_;
-    return false;
-}
-
-// Never called: no network port is ever opened here.
-std::size_t TCommPortDriver::drainNetwork() {
-    return 0;
-}
-
 bool TCommPortDriver::deviceOpen() const {
     return handle_ != nullptr;
 }

@@ -1,10 +1,12 @@
 // The serial port of a network serial server (a Moxa-style box, ser2net): tcp://HOST:PORT is a
 // raw TCP stream to the server's serial line, rfc2217://HOST:PORT is Telnet with the
-// COM-PORT-OPTION, which also sets the line from afar. Every wait blocks in poll() together with
-// the stop signal, so a stop or a close wakes it at once.
+// COM-PORT-OPTION, which also sets the line from afar. The Telnet negotiation and the line
+// settings are here; the connection underneath is a NetSocket, whose waits a stop or a close
+// wakes at once.
 #pragma once
 
 #include "link/com_port_option.h"
+#include "link/net_socket.h"
 #include "link/network_port_name.h"
 #include "link/serial_port.h"
 #include "link/telnet_stream.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,13 +26,15 @@ class NetworkPort : public SerialPort, private telnet::TelnetSink {
 public:
     // The whole connect (name look-up, TCP, Telnet negotiation) takes at most this long.
     static constexpr int kConnectTimeoutMs = 3000;
-    // How long the server's answers to the line settings are waited for, and how long a
-    // SET-CONTROL answer is waited for once those are in (a server on a pseudo-terminal cannot
-    // raise DTR and may never answer): then the port goes on without them.
+    // How long the server's answers to the line settings are waited for. Answers to the rest
+    // (SET-CONTROL of DTR and RTS, which a server on a pseudo-terminal may never answer, and SGA)
+    // are then waited for at most as long again as the line's answers took, never longer than
+    // kControlAnswerWaitMs, and not at all when the server answered none of their kind.
     static constexpr int kLineAnswerWaitMs = 1000;
     static constexpr int kControlAnswerWaitMs = 100;
 
-    NetworkPort() = default;
+    // `open` makes the connection; a test gives a scripted one.
+    explicit NetworkPort(SocketOpener open = openNetSocket);
     ~NetworkPort() override;
     NetworkPort(const NetworkPort &) = delete;
     NetworkPort &operator=(const NetworkPort &) = delete;
@@ -40,23 +45,24 @@ public:
     void setBaudRateValue(std::uint32_t speed) override;
     bool Connect() override;
     void Disconnect() override;
-    bool Connected() const override { return fd_ >= 0; }
+    bool Connected() const override { return socket_ != nullptr; }
     bool SendByte(std::uint8_t byte) override;
+    // The whole frame in one send, so it leaves as one packet.
+    std::size_t SendBytes(std::span<const std::uint8_t> bytes) override;
     bool ReadByte(std::uint8_t &byte) override;
     const PortOpenFailure &lastOpenFailure() const override { return failure_; }
     std::vector<PortNote> openNotes() const override { return notes_; }
     void setTimings(const LineTimings &timings) override { timings_ = timings; }
     void setStopSignal(const StopSignal *stop) override { stop_ = stop; }
+    std::size_t drainIdle() override;
+    bool readingMarkRaised() const override { return reading_; }
+    // The server's address as connected to ("127.0.0.1:4000"); empty when closed.
+    std::string devicePath() const override { return peer_; }
 
     // The operator's input time-out for network ports ([Net] timeout_ms); a read waits the
     // longer of it and the line's own. 0: the line's own.
     void setInputTimeoutMs(int ms) { inputFloorMs_ = ms; }
     int inputTimeoutMs() const;
-    // Throws away whatever arrived while no exchange was reading; how many data bytes.
-    std::size_t drainIdle();
-    bool readingMarkRaised() const { return reading_; }
-    // The server's address as connected to ("127.0.0.1:4000"); empty when closed.
-    const std::string &peerAddress() const { return peer_; }
 
 private:
     struct PendingRequest {
@@ -67,29 +73,33 @@ private:
     };
 
     bool fail(PortOpenFailure::Kind kind, std::string systemText);
-    bool connectSocket(const NetworkPortName &name, const Deadline &deadline);
     bool negotiateOptions(const Deadline &deadline);
     bool setLine(const Deadline &deadline);
+    void noteLineAnswers(std::chrono::steady_clock::time_point sent);
     void note(std::string text);
 
-    short waitFor(short events, int ms);
     bool stopRequested() const;
-    // Reads what is there without waiting; false when the connection ended (then closed).
-    bool receiveSome();
-    // Writes all of `bytes` within the deadline; false (and closed) when the connection failed.
-    bool sendAll(const std::vector<std::uint8_t> &bytes, const Deadline &deadline);
+    // Reads what is there without waiting: how many bytes came, or -1 when the connection ended
+    // (then closed).
+    long receiveSome();
+    // Waits for bytes at most `ms`, then reads what came; false when the connection ended.
+    bool receiveWithin(int ms);
+    // Writes all of `bytes` within the deadline; how many went. A connection that failed, or a
+    // frame cut short, is closed.
+    std::size_t sendAll(std::span<const std::uint8_t> bytes, const Deadline &deadline);
     void hangUp();
 
     void data(std::uint8_t byte) override;
     void command(telnet::Command command) override;
 
+    SocketOpener open_;
     std::string portName_;
     std::uint32_t speed_ = 115200;
     LineTimings timings_;
     const StopSignal *stop_ = nullptr;
     int inputFloorMs_ = 0;
 
-    int fd_ = -1;
+    std::unique_ptr<NetSocket> socket_;
     bool telnet_ = false;
     std::string peer_;
     bool reading_ = false;

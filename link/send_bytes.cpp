@@ -4,8 +4,7 @@
 namespace tarvel {
 
 void sendBytes(BytePort &port, std::span<const std::uint8_t> bytes) {
-    for (const std::uint8_t byte : bytes)
-        port.SendByte(byte);
+    port.SendBytes(bytes);
 }
 
 } // namespace tarvel

@@ -1,4 +1,5 @@
-// Puts a run of bytes on the line, one SendByte each, without pausing between them.
+// Puts a run of bytes on the line as one frame: one write where the port can, never a pause
+// between its bytes.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The serial port as the exchanges see it: the byte port plus opening and closing by name and
-// speed. TCommPortDriver implements it on each platform; tests script it.
+// speed, and what the idle drain between exchanges needs. A local serial device
+// (TCommPortDriver), a port on a network serial server (NetworkPort) and the recorders in front
+// of them implement it; makePort picks the kind for a name; tests script it.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +39,15 @@ public:
     // The next `length` bytes sent make one frame: the exchange log uses it to mask the
     // password of a frame it sees only part of. A port that keeps no log ignores it.
     virtual void announceFrame(std::size_t length) { (void)length; }
+
+    // The idle drain's tick: throws away whatever arrived while no exchange was reading, a
+    // bounded amount; how many bytes it threw away.
+    virtual std::size_t drainIdle() { return 0; }
+    // True while an exchange waits in ReadByte: the idle drain then leaves the port alone.
+    virtual bool readingMarkRaised() const { return false; }
+    // What the open port is: the device path, or a network port's server address
+    // ("127.0.0.1:4000"); empty when closed.
+    virtual std::string devicePath() const { return {}; }
 };
 
 } // namespace tarvel

@@ -60,7 +60,7 @@ std::string nativeSeparators(std::string path) {
 // the window never reads the driver while an exchange owns it.
 class LogKeeper::NotingPort : public RecordingPort {
 public:
-    NotingPort(LogKeeper &keeper, TCommPortDriver &driver)
+    NotingPort(LogKeeper &keeper, PortHolder &driver)
         : RecordingPort(driver, keeper.log_, driver.timings()), keeper_(keeper), driver_(driver) {}
 
     bool Connect() override {
@@ -78,10 +78,10 @@ public:
 
 private:
     LogKeeper &keeper_;
-    TCommPortDriver &driver_;
+    PortHolder &driver_;
 };
 
-LogKeeper::LogKeeper(OperatorView &view, TCommPortDriver &driver)
+LogKeeper::LogKeeper(OperatorView &view, PortHolder &driver)
     : view_(view), port_(std::make_unique<NotingPort>(*this, driver)) {
     // The log records from the start, whether or not its window is ever opened: the operator
     // opens it after something went wrong.

@@ -14,7 +14,7 @@
 #include "exchanges/log/log_line_store.h"
 #include "exchanges/log/recording_port.h"
 #include "exchanges/log/trace_file.h"
-#include "link/comm_port_driver.h"
+#include "link/port_holder.h"
 
 namespace tarvel {
 
@@ -23,7 +23,7 @@ class OperatorView;
 class LogKeeper {
 public:
     // `driver` and `view` outlive the keeper.
-    LogKeeper(OperatorView &view, TCommPortDriver &driver);
+    LogKeeper(OperatorView &view, PortHolder &driver);
     ~LogKeeper();
     LogKeeper(const LogKeeper &) = delete;
     LogKeeper &operator=(const LogKeeper &) = delete;

@@ -5,7 +5,7 @@
 
 #include "exchanges/exchange_context.h"
 #include "exchanges/short_command.h"
-#include "link/comm_port_driver.h"
+#include "link/port_holder.h"
 #include "operator/exchange_runner.h"
 #include "operator/log_keeper.h"
 #include "operator/operator_view.h"
@@ -32,7 +32,7 @@ public:
     OperatorPresenter &operator=(const OperatorPresenter &) = delete;
 
     // The port and the two shared texts, to look at; the exchanges own them while they run.
-    const TCommPortDriver &commPortDriver() const { return CommPortDriver1; }
+    const PortHolder &commPortDriver() const { return CommPortDriver1; }
     const std::string &probeAnswer() const { return ProbeAnswer; }
     const std::string &replyHex() const { return ReplyHex; }
 
@@ -104,7 +104,7 @@ private:
     OperatorSettings &settings_;
 
     // Owned by the exchange running off the window's thread while one runs; by the window else.
-    TCommPortDriver CommPortDriver1;
+    PortHolder CommPortDriver1;
     std::string ProbeAnswer;
     std::string ReplyHex;
 

@@ -71,6 +71,18 @@ void RecordingPort::announceFrame(std::size_t length) {
 
 bool RecordingPort::SendByte(std::uint8_t byte) {
     const bool sent = inner_.SendByte(byte);
+    recordSent(byte, sent);
+    return sent;
+}
+
+std::size_t RecordingPort::SendBytes(std::span<const std::uint8_t> bytes) {
+    const std::size_t sent = inner_.SendBytes(bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        recordSent(bytes[i], i < sent);
+    return sent;
+}
+
+void RecordingPort::recordSent(std::uint8_t byte, bool sent) {
     const std::size_t position = sendPosition_++;
     if (log_.recording()) {
         PortEvent event;
@@ -85,7 +97,6 @@ bool RecordingPort::SendByte(std::uint8_t byte) {
         sendPosition_ = 0;
         frameLength_ = 0;
     }
-    return sent;
 }
 
 bool RecordingPort::ReadByte(std::uint8_t &byte) {

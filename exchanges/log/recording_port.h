@@ -26,7 +26,13 @@ public:
     void setStopSignal(const StopSignal *stop) override;
     void announceFrame(std::size_t length) override;
     bool SendByte(std::uint8_t byte) override;
+    // The frame goes on whole, so the port inside can send it in one write; each byte is
+    // recorded as sent or not.
+    std::size_t SendBytes(std::span<const std::uint8_t> bytes) override;
     bool ReadByte(std::uint8_t &byte) override;
+    std::size_t drainIdle() override { return inner_.drainIdle(); }
+    bool readingMarkRaised() const override { return inner_.readingMarkRaised(); }
+    std::string devicePath() const override { return inner_.devicePath(); }
 
     SerialPort &inner() { return inner_; }
     ExchangeLog &log() { return log_; }
@@ -39,6 +45,8 @@ protected:
     }
 
 private:
+    void recordSent(std::uint8_t byte, bool sent);
+
     SerialPort &inner_;
     ExchangeLog &log_;
     std::string portName_;

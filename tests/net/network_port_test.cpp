@@ -5,9 +5,9 @@
 #include "exchanges/log/recording_port.h"
 #include "exchanges/print_job.h"
 #include "exchanges/short_command.h"
-#include "link/comm_port_driver.h"
 #include "link/network_port.h"
 #include "link/port_failure_text.h"
+#include "link/port_holder.h"
 #include "link/stop_signal.h"
 #include "printing/line_markup.h"
 #include "printing/utf8_text.h"
@@ -75,7 +75,7 @@ protected:
 // the tool set 115200 8N1 from afar.
 TEST_F(Ser2netTest, ConnectStatusModeAndPrintAreByteExactThroughBothAccepters) {
     SimProcess reference;
-    TCommPortDriver local;
+    PortHolder local;
     local.setPortNameContext({});
     const Session expected = runSession(local, reference.portPath());
     ASSERT_EQ(expected.connect.probeAnswer, "06");
@@ -84,7 +84,7 @@ TEST_F(Ser2netTest, ConnectStatusModeAndPrintAreByteExactThroughBothAccepters) {
         SCOPED_TRACE(telnet ? "rfc2217" : "tcp");
         SimProcess sim;
         Ser2netProcess server(sim.portPath());
-        TCommPortDriver port;
+        PortHolder port;
         port.setPortNameContext({});
         ExchangeLog log;
         LogLines logged;
@@ -131,7 +131,7 @@ TEST_F(Ser2netTest, ConnectStatusModeAndPrintAreByteExactThroughBothAccepters) {
 TEST_F(Ser2netTest, AWrongSpeedSetFromAfarGetsNoAnswerAsOnAWire) {
     SimProcess sim;
     Ser2netProcess server(sim.portPath());
-    TCommPortDriver port;
+    PortHolder port;
     port.setPortNameContext({});
     ExchangeContext context;
     context.timings.inputMs = 60;
@@ -152,7 +152,7 @@ TEST_F(Ser2netTest, AServerStoppedMidExchangeGivesNoLinkAndTheNextConnectWorks) 
         // The register takes the first command frame and never answers it.
         SimProcess sim({"--fault", "silent-after-frame@1"});
         Ser2netProcess server(sim.portPath());
-        TCommPortDriver port;
+        PortHolder port;
         port.setPortNameContext({});
         const std::string url = telnet ? server.telnetUrl() : server.rawUrl();
         ExchangeContext context;
@@ -196,7 +196,7 @@ struct Opened {
     long long ms;
 };
 
-Opened connectTo(TCommPortDriver &port, const std::string &url, const StopSignal *stop = nullptr) {
+Opened connectTo(PortHolder &port, const std::string &url, const StopSignal *stop = nullptr) {
     port.setPortNameContext({});
     port.setPortName(url);
     port.setBaudRateValue(115200);
@@ -210,7 +210,7 @@ TEST(NetworkPortFaults, ARefusedSpeedFailsTheConnectWithItsReason) {
     FakeServerScript script;
     script.speedAnswer = 9600;
     FakePortServer server(script);
-    TCommPortDriver port;
+    PortHolder port;
     const Opened got = connectTo(port, server.url());
     EXPECT_FALSE(got.ok);
     EXPECT_FALSE(port.Connected());
@@ -224,7 +224,7 @@ TEST(NetworkPortFaults, RequestsNeverAnsweredAreWaitedForBrieflyThenGoneWithout)
     FakeServerScript script;
     script.answerRequests = false;
     FakePortServer server(script);
-    TCommPortDriver port;
+    PortHolder port;
     const Opened got = connectTo(port, server.url());
     EXPECT_TRUE(got.ok);
     EXPECT_GE(got.ms, NetworkPort::kLineAnswerWaitMs);
@@ -239,7 +239,7 @@ TEST(NetworkPortFaults, AServerWithoutComPortOptionIsNoRfc2217Server) {
     FakeServerScript script;
     script.agreeOptions = false;
     FakePortServer server(script);
-    TCommPortDriver port;
+    PortHolder port;
     const Opened got = connectTo(port, server.url());
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.failure.kind, PortOpenFailure::Kind::NotRfc2217);
@@ -255,7 +255,7 @@ TEST(NetworkPortFaults, Bytes0xFFPassBothWays) {
         script.replyToFirstData = telnet ? std::vector<std::uint8_t>{0xFF, 0xFF, 0x41, 0xFF, 0xFF}
                                          : std::vector<std::uint8_t>{0xFF, 0x41, 0xFF};
         FakePortServer server(script);
-        TCommPortDriver port;
+        PortHolder port;
         ASSERT_TRUE(connectTo(port, server.url()).ok);
         for (std::uint8_t byte : {0xFF, 0x05, 0xFF})
             ASSERT_TRUE(port.SendByte(byte));
@@ -294,7 +294,7 @@ TEST(NetworkPortFaults, RefusedResetAndUnknownHostSayWhyInTheSystemsWords) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        TCommPortDriver port;
+        PortHolder port;
         const Opened got = connectTo(port, c.url);
         EXPECT_FALSE(got.ok);
         EXPECT_EQ(got.failure.kind, c.kind);
@@ -348,7 +348,7 @@ TEST(NetworkPortFaults, AHangingConnectWakesAtOnceOnStop) {
     for (const std::string &url : {full.url(), silent.url()}) {
         SCOPED_TRACE(url);
         StopSignal stop;
-        TCommPortDriver port;
+        PortHolder port;
         Clock::time_point stoppedAt;
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -368,7 +368,7 @@ TEST(NetworkPortFaults, AHangingConnectWakesAtOnceOnStop) {
 // The one real-time test of the connect time-out.
 TEST(NetworkPortFaults, AConnectNobodyAnswersTimesOutAfterThreeSeconds) {
     FullListener full;
-    TCommPortDriver port;
+    PortHolder port;
     const Opened got = connectTo(port, full.url());
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.failure.kind, PortOpenFailure::Kind::TimedOut);

@@ -346,13 +346,13 @@ void TForm1::Button4Click() {
     if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
     const QString portText = ComboBox1->currentText();
     const QString speedText = ComboBox2->currentText();
-    std::optional<std::int32_t> speed = tarvel::readSpeedText(speedText.toStdString());
+    const std::optional<std::uint32_t> speed = tarvel::lineSpeedFromText(speedText.toStdString());
     if (!speed) {
         errorMessage(QStringLiteral("'%1' is not a valid integer value.").arg(speedText));
         return;
     }
-    const tarvel::ConnectRequest request{portText.toStdString(), static_cast<std::uint32_t>(*speed),
-                                         speedText.toStdString(), passwordByte()};
+    const tarvel::ConnectRequest request{portText.toStdString(), *speed, speedText.toStdString(),
+                                         passwordByte()};
     configurePortNames();
     StatusPanel0->setText(portText);
     StatusPanel1->setText(QStringLiteral("Нет связи"));

@@ -1,16 +1,16 @@
 # One rule for sources that belong to one platform: a file ending in _posix.cpp (a test:
 # _posix_test.cpp) is built everywhere but Windows, one ending in _win32.cpp (_win32_test.cpp) only
-# on Windows, and every other file everywhere. A folder globs its sources and passes them through
-# this.
+# on Windows, and every other file everywhere. A folder takes its sources with
+# tarvel_folder_sources, which globs them and applies this rule.
 #
 #   tarvel_platform_sources(<variable> <file>...)
 #
 # sets <variable> to the files of this build's platform, in the order given.
 #
-#   tarvel_library_sources(<variable> <folder>...)
+#   tarvel_folder_sources(<variable> <folder>...)
 #
-# sets <variable> to the *.cpp files of the folders that this platform builds into their library:
-# all but main.cpp, which is the folder's program and is built by its add_executable.
+# sets <variable> to the *.cpp files of the folders that this platform builds, all but main.cpp:
+# that is the folder's program, which its add_executable builds.
 function(tarvel_platform_sources variable)
   set(kept ${ARGN})
   if(WIN32)
@@ -21,7 +21,7 @@ function(tarvel_platform_sources variable)
   set(${variable} ${kept} PARENT_SCOPE)
 endfunction()
 
-function(tarvel_library_sources variable)
+function(tarvel_folder_sources variable)
   set(patterns)
   foreach(folder IN LISTS ARGN)
     list(APPEND patterns ${folder}/*.cpp)

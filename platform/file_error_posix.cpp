@@ -6,7 +6,8 @@
 namespace tarvel::platform {
 
 bool isMissingFile(const FileError &error) {
-    return error.kind == FileError::Kind::System && error.code.category() == std::generic_category() &&
+    return error.kind == FileError::Kind::System &&
+           error.code.category() == std::generic_category() &&
            (error.code.value() == ENOENT || error.code.value() == ENOTDIR);
 }
 

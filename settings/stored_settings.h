@@ -14,10 +14,10 @@ inline constexpr const char *kFactoryPassword = "30";
 
 // Every text is UTF-8.
 struct StoredSettings {
-    std::optional<std::string> port;                 // [Port] prt
-    std::optional<std::string> speed;                // [Skor] skt
-    std::string password = kFactoryPassword;         // [Password] default
-    std::map<std::string, std::string> portMapping;  // [Ports], e.g. COM3=/dev/serial/by-id/...
+    std::optional<std::string> port;                // [Port] prt
+    std::optional<std::string> speed;               // [Skor] skt
+    std::string password = kFactoryPassword;        // [Password] default
+    std::map<std::string, std::string> portMapping; // [Ports], e.g. COM3=/dev/serial/by-id/...
     int networkTimeoutMs = 0; // [Net] timeout_ms; 0 when absent or not 1-60000
     std::string source;       // where they were read from: storedSettingsPath()
     // Why an existing store was not read ("это канал, а не обычный файл."), ready to follow

@@ -90,9 +90,9 @@ std::optional<std::string> storeText(const wchar_t *subkey, const wchar_t *name,
     LSTATUS status = key.status();
     if (key.get()) {
         const std::wstring wide = platform::wideFromUtf8(text);
-        status = RegSetValueExW(key.get(), name, 0, REG_SZ,
-                                reinterpret_cast<const BYTE *>(wide.c_str()),
-                                static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+        status =
+            RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE *>(wide.c_str()),
+                           static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
     }
     if (status == ERROR_SUCCESS) return std::nullopt;
     return platform::systemErrorText(static_cast<unsigned long>(status));

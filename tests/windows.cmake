@@ -16,7 +16,7 @@ endif()
 
 # Protocol code and the exchanges against tables and a scripted port; the file tests that need
 # POSIX (*_posix_test.cpp) are left out by the platform rule.
-tarvel_library_sources(unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit)
+tarvel_folder_sources(unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 add_executable(tarvel_unit_tests ${unit_sources})
 target_include_directories(tarvel_unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tarvel_queries
@@ -26,7 +26,7 @@ set_tests_properties(windows_unit PROPERTIES LABELS windows)
 
 # What only Windows has: the stop signal's event, port names, the sample file's Win32 calls, the
 # settings in the registry.
-tarvel_library_sources(windows_sources ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+tarvel_folder_sources(windows_sources ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 if(windows_sources)
   add_executable(tarvel_windows_tests ${windows_sources})
   target_include_directories(tarvel_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

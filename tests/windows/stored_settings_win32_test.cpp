@@ -22,8 +22,7 @@ class WindowsStoredSettings : public ::testing::Test {
 protected:
     void SetUp() override {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Print_Tarvel", 0, KEY_READ, &key) ==
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Print_Tarvel", 0, KEY_READ, &key) == ERROR_SUCCESS) {
             RegCloseKey(key);
             GTEST_SKIP() << "HKEY_CURRENT_USER\\Print_Tarvel exists already";
         }
@@ -34,8 +33,9 @@ protected:
     }
     static void setText(const wchar_t *subkey, const wchar_t *name, const std::wstring &text) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(L"Print_Tarvel\\") + subkey).c_str(),
-                                  0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                  (std::wstring(L"Print_Tarvel\\") + subkey).c_str(), 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -47,8 +47,7 @@ protected:
 TEST_F(WindowsStoredSettings, WhatTheWindowStoresReadsBackBesideTheRest) {
     settings::ensureSettingsExist();
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Print_Tarvel", 0, KEY_READ, &key),
-              ERROR_SUCCESS)
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Print_Tarvel", 0, KEY_READ, &key), ERROR_SUCCESS)
         << "the first start leaves the key behind";
     RegCloseKey(key);
     settings::StoredSettings read = settings::loadStoredSettings();

@@ -1,11 +1,11 @@
-// The per-user settings file: the remembered port and speed, the default password and the
-// operator's own port names.
+// The per-user settings file as the window reads them: the remembered port and speed, the
+// default password and the operator's own port names (settings/stored_settings.h, in QStrings).
 #pragma once
 
-#include "link/port_names.h"
-
 #include <QString>
+#include <map>
 #include <optional>
+#include <string>
 
 class SettingsStore {
 public:

@@ -42,10 +42,14 @@ QPushButton *placeButton(QWidget *page, const char *name, const QString &text, Q
     return button;
 }
 
+QString qtText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 template <std::size_t N> QStringList choices(const std::array<std::string_view, N> &list) {
     QStringList items;
     for (std::string_view item : list)
-        items << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+        items << qtText(item);
     return items;
 }
 
@@ -125,11 +129,11 @@ void TForm1Form::buildConnectTab() {
     PageControl1->addTab(TabSheet3, QStringLiteral("Подключение ФР"));
 
     Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СОМ порт"), 184, 96);
-    ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, choices(tarvel::kPortChoices), "COM1",
-                           {144, 112, 140, 21});
+    ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, choices(tarvel::kPortChoices),
+                           qtText(tarvel::kDefaultPort), {144, 112, 140, 21});
     Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
     ComboBox2 = placeCombo(TabSheet3, "ComboBox2", Label43, choices(tarvel::kSpeedChoices),
-                           "115200", {144, 160, 140, 21});
+                           qtText(tarvel::kDefaultSpeed), {144, 160, 140, 21});
     Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Пароль (00-30h)"), 168, 192);
     Edit33 = new QLineEdit(TabSheet3);
     Edit33->setObjectName("Edit33");

@@ -21,22 +21,24 @@
 #include "cli/receipt_input.h"
 #include "cli/run_deadline.h"
 #include "cli/standard_streams.h"
-#include "cli/stored_settings.h"
 #include "cli/test_timings.h"
 #include "exchanges/log/exchange_log.h"
 #include "exchanges/log/recording_port.h"
 #include "exchanges/log/trace_file.h"
 #include "link/hex_text.h"
+#include "link/port_choices.h"
 #include "link/port_holder.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
 #include "platform/file_io.h"
 #include "platform/shown_text.h"
 #include "printing/utf8_text.h"
+#include "settings/stored_settings.h"
 #include "version.h"
 
 using namespace tarvel;
 using namespace tarvel::cli;
+using tarvel::settings::StoredSettings;
 
 namespace {
 
@@ -87,7 +89,7 @@ int refuse(std::optional<Command> command, const Refusal &refusal, bool json) {
 // typed is a usage error; a bad value stored is the settings file's (EX_CONFIG).
 LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     LinkSetup setup;
-    setup.portName = options.port.value_or(stored.port.value_or("COM1"));
+    setup.portName = options.port.value_or(stored.port.value_or(std::string(kDefaultPort)));
     if (setup.portName.empty()) {
         if (options.port) throw Refusal{Cause::Usage, "--port: пустое имя порта"};
         throw Refusal{Cause::BadSettings, "пустое имя порта в файле настроек " + stored.source};
@@ -95,14 +97,16 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     setup.password = passwordByte(utf8ToCp1251(options.password.value_or(stored.password)));
     // The search tries every speed itself and never reads one.
     if (options.command == Command::Search) return setup;
-    setup.speedText = options.speed.value_or(stored.speed.value_or("115200"));
+    setup.speedText = options.speed.value_or(stored.speed.value_or(std::string(kDefaultSpeed)));
     const Cause cause = options.speed ? Cause::Usage : Cause::BadSettings;
     const std::string source =
         options.speed ? "--speed" : "скорость в файле настроек " + stored.source;
-    const std::optional<std::int32_t> speed = readSpeedText(setup.speedText);
+    const std::optional<std::uint32_t> speed = lineSpeedFromText(setup.speedText);
     if (!speed) throw Refusal{cause, source + ": «" + setup.speedText + "» — не целое число"};
-    if (*speed <= 0) throw Refusal{cause, source + ": «" + setup.speedText + "» — не скорость"};
-    setup.speed = static_cast<std::uint32_t>(*speed);
+    // A script's typo must not reach the port as a wrapped-round speed.
+    if (!isLineSpeed(*speed))
+        throw Refusal{cause, source + ": «" + setup.speedText + "» — не скорость"};
+    setup.speed = *speed;
     return setup;
 }
 
@@ -173,9 +177,11 @@ int run(const CliOptions &options) {
         timings = *shortened;
     }
 
-    const StoredSettings stored = loadStoredSettings();
+    const StoredSettings stored = settings::loadStoredSettings();
     if (!stored.problem.empty())
-        std::cerr << "tarvel-cli: " << shown(stored.problem) << "; беру значения по умолчанию\n";
+        std::cerr << "tarvel-cli: "
+                  << shown("файл настроек «" + stored.source + "» не прочитан: " + stored.problem)
+                  << "; беру значения по умолчанию\n";
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;
     names.networkTimeoutMs = stored.networkTimeoutMs;
@@ -306,7 +312,7 @@ int main(int argc, char **argv) {
     }
     if (options.help || options.version) {
         if (options.help)
-            std::cout << kHelpText;
+            std::cout << helpText();
         else
             std::cout << "tarvel-cli " << TARVEL_VERSION << '\n';
         const std::string failure = finishStandardOutput();

@@ -3,11 +3,12 @@
 
 #include <iostream>
 
-#include "cli/atomic_file.h"
 #include "cli/nagios_format.h"
 #include "cli/prometheus_format.h"
 #include "cli/standard_streams.h"
 #include "cli/zabbix_lld.h"
+#include "platform/file_io.h"
+#include "platform/shown_text.h"
 
 namespace tarvel::cli {
 namespace {
@@ -41,8 +42,13 @@ int writeMonitoringResult(const RunResult &result, const CliOptions &options) {
         std::cout << text;
         return finishStdout(result.exitStatus());
     }
-    if (const std::string failure = writeFileAtomically(*options.output, text); !failure.empty()) {
-        std::cerr << "tarvel-cli: --output: " << failure << '\n';
+    // node_exporter's textfile collector may read the file at any moment: whole or nothing.
+    const std::filesystem::path file = platform::pathFromUtf8(*options.output);
+    if (const platform::FileError error =
+            platform::replaceFile(file, text, platform::ReplaceWay::WholeOrNothing)) {
+        std::cerr << "tarvel-cli: --output: "
+                  << platform::escapeControls(platform::displayName(file))
+                  << " не записан: " << platform::fileErrorReason(error) << '\n';
         return kExitCantCreate;
     }
     return result.exitStatus();

@@ -12,4 +12,9 @@ inline constexpr std::array<std::string_view, 9> kPortChoices = {
 inline constexpr std::array<std::string_view, 7> kSpeedChoices = {
     "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 
+// What the boxes show before anything was stored, and so what the terminal tool takes when
+// nothing names a port or speed.
+inline constexpr std::string_view kDefaultPort = kPortChoices.front();
+inline constexpr std::string_view kDefaultSpeed = kSpeedChoices.back();
+
 } // namespace tarvel

@@ -1,12 +1,12 @@
-// Turns the serial layer's open failure into one sentence for the operator.
+// Turns the serial layer's open failure into words: every kind is worded here, once.
 #include "link/port_failure_text.h"
 
 #include "platform/shown_text.h"
 
 namespace tarvel {
 
-std::string portFailureText(const PortOpenFailure &failure, const std::string &typedName,
-                            std::uint32_t speed) {
+PortFailureWords portFailureWords(const PortOpenFailure &failure, const std::string &typedName,
+                                  std::uint32_t speed) {
     // Names as typed or found: their control characters are shown escaped.
     const std::string device = platform::escapeControls(failure.device);
     const std::string portName = platform::escapeControls(typedName);
@@ -18,44 +18,60 @@ std::string portFailureText(const PortOpenFailure &failure, const std::string &t
     using Kind = PortOpenFailure::Kind;
     switch (failure.kind) {
     case Kind::None:
-        return failure.notice;
+        return {failure.notice, {}};
     case Kind::NoSuchPort:
-        if (device == portName) return "Порт «" + portName + "» не найден на этом компьютере";
-        return withReason("Порт «" + portName + "» (" + device + ") не найден");
+        if (device == portName)
+            return {"Порт «" + portName + "» не найден на этом компьютере", "нет такого порта"};
+        return {withReason("Порт «" + portName + "» (" + device + ") не найден"),
+                "нет такого порта"};
     case Kind::NotATerminal:
-        return withReason("«" + device + "» — не последовательный порт");
+        return {withReason("«" + device + "» — не последовательный порт"),
+                "не последовательный порт"};
     case Kind::Busy:
-        return withReason("Порт " + device + " занят другой программой");
+        return {withReason("Порт " + device + " занят другой программой"), "порт занят"};
     case Kind::PermissionDenied:
-        return withReason("Нет доступа к порту " + device) + ". Устройство принадлежит группе «" +
-               failure.ownerGroup +
-               "»: добавьте пользователя в эту группу и войдите в систему заново.";
+        return {withReason("Нет доступа к порту " + device) + ". Устройство принадлежит группе «" +
+                    failure.ownerGroup +
+                    "»: добавьте пользователя в эту группу и войдите в систему заново.",
+                "нет доступа"};
     case Kind::BadSpeed:
-        return "Порт " + device + " не принимает скорость " + std::to_string(speed);
+        return {"Порт " + device + " не принимает скорость " + std::to_string(speed),
+                "скорость не поддерживается"};
     case Kind::System:
-        return withReason("Порт " + device + " не открыт");
+        return {withReason("Порт " + device + " не открыт"), "ошибка системы"};
     case Kind::BadAddress:
-        return "«" + portName +
-               "» — не адрес сетевого порта: нужен tcp://УЗЕЛ:ПОРТ или rfc2217://УЗЕЛ:ПОРТ";
+        return {"«" + portName +
+                    "» — не адрес сетевого порта: нужен tcp://УЗЕЛ:ПОРТ или rfc2217://УЗЕЛ:ПОРТ",
+                "не адрес сетевого порта"};
     case Kind::HostNotFound:
-        return withReason("Сервер портов " + device + " не найден");
+        return {withReason("Сервер портов " + device + " не найден"), "сервер не найден"};
     case Kind::ConnectionRefused:
-        return withReason("Сервер портов " + device + " отказал в соединении");
+        return {withReason("Сервер портов " + device + " отказал в соединении"),
+                "сервер отказал в соединении"};
     case Kind::TimedOut:
-        return withReason("Сервер портов " + device + " не ответил за 3 с");
+        return {withReason("Сервер портов " + device + " не ответил за 3 с"), "сервер не ответил"};
     case Kind::ConnectionReset:
-        return withReason("Сервер портов " + device + " разорвал соединение");
+        return {withReason("Сервер портов " + device + " разорвал соединение"),
+                "сервер разорвал соединение"};
     case Kind::NotRfc2217:
-        return withReason("Сервер портов " + device + " не настраивает линию по RFC 2217");
+        return {withReason("Сервер портов " + device + " не настраивает линию по RFC 2217"),
+                "сервер не настраивает линию"};
     case Kind::LineRefused:
-        return withReason("Сервер портов " + device + " не установил линию " +
-                          std::to_string(speed) + " 8N1");
+        return {withReason("Сервер портов " + device + " не установил линию " +
+                           std::to_string(speed) + " 8N1"),
+                "сервер не установил линию"};
     case Kind::Stopped:
-        return "Подключение к " + device + " остановлено";
+        return {"Подключение к " + device + " остановлено", "остановлено"};
     case Kind::NetworkUnsupported:
-        return "Сетевые порты (tcp://, rfc2217://) в этой сборке не поддерживаются";
+        return {"Сетевые порты (tcp://, rfc2217://) в этой сборке не поддерживаются",
+                "сетевые порты не поддерживаются"};
     }
     return {};
+}
+
+std::string portFailureText(const PortOpenFailure &failure, const std::string &portName,
+                            std::uint32_t speed) {
+    return portFailureWords(failure, portName, speed).sentence;
 }
 
 } // namespace tarvel

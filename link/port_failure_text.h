@@ -1,5 +1,5 @@
 // Why a port did not open, in the operator's words (UTF-8): the window's panel 1 tooltip and the
-// terminal tool's message say the same sentence.
+// terminal tool's message say the same sentence, and the exchange log its short form.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,17 @@
 
 namespace tarvel {
 
-// Empty when nothing failed. `portName` is the name as the operator typed it.
+struct PortFailureWords {
+    std::string sentence; // "Порт COM1 занят другой программой: …"
+    std::string brief;    // the exchange log's phrase: "порт занят"
+};
+
+// Both wordings of one failure, from one switch over its kinds. `portName` is the name as the
+// operator typed it; `speed` the line speed asked for. Empty texts when nothing failed.
+PortFailureWords portFailureWords(const PortOpenFailure &failure, const std::string &portName,
+                                  std::uint32_t speed);
+
+// The sentence alone.
 std::string portFailureText(const PortOpenFailure &failure, const std::string &portName,
                             std::uint32_t speed);
 

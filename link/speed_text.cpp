@@ -45,4 +45,14 @@ std::optional<std::int32_t> readSpeedText(std::string_view t) {
     return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::uint32_t> lineSpeedFromText(std::string_view text) {
+    const std::optional<std::int32_t> value = readSpeedText(text);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+bool isLineSpeed(std::uint32_t speed) {
+    return speed >= 1 && speed <= static_cast<std::uint32_t>(INT32_MAX);
+}
+
 } // namespace tarvel

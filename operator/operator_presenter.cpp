@@ -228,13 +228,12 @@ void OperatorPresenter::Button4Click() {
     if (CommPortDriver1.Connected()) CommPortDriver1.Disconnect();
     const std::string portText = view_.text(Control::ComboBox1);
     const std::string speedText = view_.text(Control::ComboBox2);
-    std::optional<std::int32_t> speed = readSpeedText(speedText);
+    const std::optional<std::uint32_t> speed = lineSpeedFromText(speedText);
     if (!speed) {
         errorMessage("'" + speedText + "' is not a valid integer value.");
         return;
     }
-    const ConnectRequest request{portText, static_cast<std::uint32_t>(*speed), speedText,
-                                 passwordByte()};
+    const ConnectRequest request{portText, *speed, speedText, passwordByte()};
     configurePortNames();
     view_.setText(Control::StatusPanel0, portText);
     view_.setText(Control::StatusPanel1, "Нет связи");

@@ -3,27 +3,9 @@
 
 #include "platform/shown_text.h"
 
-#include "platform/win32_text.h"
-
 namespace tarvel::platform {
 
 namespace {
-
-// The system's own words for its error. On Windows std::error_code::message() asks
-// FormatMessageA, whose text is in the ANSI code page (Windows-1251 on a Russian system): the
-// UTF-16 text is asked for instead and made UTF-8.
-std::string systemMessage(const std::error_code &code) {
-#ifdef _WIN32
-    if (code.category() == std::system_category()) {
-        std::string text = systemErrorText(static_cast<unsigned long>(code.value()));
-        while (!text.empty() && text.back() == '.')
-            text.pop_back();
-        if (!text.empty()) return text;
-        return "ошибка " + std::to_string(code.value());
-    }
-#endif
-    return code.message();
-}
 
 std::string notRegularReason(FileKind kind) {
     switch (kind) {

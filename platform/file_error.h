@@ -21,6 +21,8 @@ struct FileError {
         LostInPlace,    // writing the file in place failed half-way: the old contents are gone
     };
     Kind kind = Kind::None;
+    // An errno value in the generic category, or (on Windows) a Win32 error code in the system
+    // category: the two number the same reasons differently, so they never share a category.
     std::error_code code;
     FileKind fileKind = FileKind::Regular;
     std::uint64_t size = 0;
@@ -33,9 +35,16 @@ struct FileError {
         e.kind = kind;
         return e;
     }
-    static FileError system(int error) {
+    // The C library's or POSIX's refusal: an errno value.
+    static FileError system(int errnoValue) {
         FileError e = of(Kind::System);
-        e.code = {error, std::system_category()};
+        e.code = {errnoValue, std::generic_category()};
+        return e;
+    }
+    // A Win32 call's refusal: GetLastError()'s code.
+    static FileError win32(unsigned long error) {
+        FileError e = of(Kind::System);
+        e.code = {static_cast<int>(error), std::system_category()};
         return e;
     }
     static FileError notRegular(FileKind kind) {
@@ -48,5 +57,12 @@ struct FileError {
 // The reason for the operator, in Russian (UTF-8), ready to follow "…: ". Gives nothing for
 // TooBig, whose message depends on what the file was meant to be.
 std::string fileErrorReason(const FileError &error);
+
+// True when the system said there is no file at the name, nor a folder for it: a store that
+// was never written, not a fault.
+bool isMissingFile(const FileError &error);
+
+// The system's own words for `code`, UTF-8 (file_error_posix.cpp, file_error_win32.cpp).
+std::string systemMessage(const std::error_code &code);
 
 } // namespace tarvel::platform

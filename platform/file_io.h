@@ -34,7 +34,19 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
 // dropped is reported as LostInPlace. A new file gets the permissions of any new file of the
 // process. On Windows a save always goes through a new file, which ReplaceFileW puts in place
 // keeping the old file's attributes and security; a read-only file is refused.
-FileError replaceFile(const std::filesystem::path &path, std::string_view bytes);
+//
+// The new file is written under a hidden name beside the target, ".NAME." and six letters (on
+// Windows ".NAME.<process>.<tick>.tmp"), which never ends in the target's extension: a
+// collector that reads "*.prom" in that folder never picks it up.
+enum class ReplaceWay {
+    KeepTheFile, // as above: the old file's owner, permissions and links count most
+    // A reader (a metrics collector) must see the old contents or the new, never a part: where
+    // the old file's owner or links cannot be kept, a new file with the permissions of any new
+    // file of the process is renamed over it instead of writing in place.
+    WholeOrNothing,
+};
+FileError replaceFile(const std::filesystem::path &path, std::string_view bytes,
+                      ReplaceWay way = ReplaceWay::KeepTheFile);
 
 // A file that lines are appended to while the program runs: the trace of "--trace FILE".
 class AppendFile {

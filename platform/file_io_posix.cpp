@@ -179,8 +179,10 @@ int writeAll(int fd, std::string_view bytes) {
 int createTemporary(const std::string &target, mode_t mode, FileDescriptor &fd,
                     TemporaryFile &temporary) {
     constexpr std::size_t kLongestBase = 200; // short enough for any file system
-    const std::string prefix =
-        inDirectory(directoryOf(target), "." + baseNameOf(target).substr(0, kLongestBase) + ".");
+    // Built by appending: GCC 12 warns falsely about "." + a string at -O2 (its bug 105329).
+    std::string hidden(1, '.');
+    hidden.append(baseNameOf(target), 0, kLongestBase).push_back('.');
+    const std::string prefix = inDirectory(directoryOf(target), hidden);
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device entropy;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
@@ -298,7 +300,7 @@ FileError writeInPlace(FileDescriptor &fd, std::string_view bytes) {
     if (!error && ::fsync(fd.get()) != 0) error = errno;
     if (!error) error = fd.close();
     if (!error) return {};
-    lost.code = {error, std::system_category()};
+    lost.code = {error, std::generic_category()};
     return lost;
 }
 
@@ -311,7 +313,7 @@ FileError saveNewFile(const std::string &target, std::string_view bytes) {
     return renameIntoPlace(fd, temporary, target, bytes);
 }
 
-FileError saveExistingFile(const SaveTarget &target, std::string_view bytes) {
+FileError saveExistingFile(const SaveTarget &target, std::string_view bytes, ReplaceWay way) {
     // Opening the file for writing is the permission check for either way of saving: a file the
     // operator may not write is refused, as writing into it would be. No truncation yet, and no
     // link followed: the name was resolved above, and a link put there since is refused.
@@ -341,6 +343,7 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes) {
         // place below, where the file keeps all it had.
         if (error != 0 && error != EACCES && error != EPERM) return FileError::system(error);
     }
+    if (way == ReplaceWay::WholeOrNothing) return saveNewFile(target.path, bytes);
     return writeInPlace(existing, bytes);
 }
 
@@ -383,14 +386,14 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
     return {{}, std::move(bytes)};
 }
 
-FileError replaceFile(const std::filesystem::path &path, std::string_view bytes) {
+FileError replaceFile(const std::filesystem::path &path, std::string_view bytes, ReplaceWay way) {
     const std::string &name = path.native();
     if (name.empty()) return FileError::system(ENOENT);
     SaveTarget target;
     if (FileError error = resolveSaveTarget(name, target)) return error;
     if (!target.exists) return saveNewFile(target.path, bytes);
     if (FileError error = unlessRegular(target.info)) return error;
-    return saveExistingFile(target, bytes);
+    return saveExistingFile(target, bytes, way);
 }
 
 FileError AppendFile::open(const std::filesystem::path &path) {

@@ -58,7 +58,7 @@ private:
 };
 
 FileError lastError() {
-    return FileError::system(static_cast<int>(GetLastError()));
+    return FileError::win32(GetLastError());
 }
 
 // CON, NUL, COM1, LPT3.txt … name devices in every folder; \\.\… and \\?\pipe… are devices
@@ -105,7 +105,7 @@ FileError writeAll(HANDLE file, std::string_view bytes) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return lastError();
-        if (written == 0) return FileError::system(ERROR_DISK_FULL);
+        if (written == 0) return FileError::win32(ERROR_DISK_FULL);
         bytes.remove_prefix(written);
     }
     return {};
@@ -171,8 +171,9 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
     return result;
 }
 
-FileError replaceFile(const std::filesystem::path &path, std::string_view bytes) {
-    if (path.empty()) return FileError::system(ERROR_PATH_NOT_FOUND);
+// A save always goes through a new file here, so either way is whole or nothing.
+FileError replaceFile(const std::filesystem::path &path, std::string_view bytes, ReplaceWay) {
+    if (path.empty()) return FileError::win32(ERROR_PATH_NOT_FOUND);
     if (isDeviceName(path)) return FileError::notRegular(FileKind::Device);
     const std::filesystem::path target = saveTarget(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -180,11 +181,11 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
     if (exists) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileError::notRegular(FileKind::Folder);
         // A file the operator made read-only is refused, as writing into it would be.
-        if (attributes & FILE_ATTRIBUTE_READONLY) return FileError::system(ERROR_ACCESS_DENIED);
+        if (attributes & FILE_ATTRIBUTE_READONLY) return FileError::win32(ERROR_ACCESS_DENIED);
     } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-        return FileError::system(static_cast<int>(error));
+        return FileError::win32(error);
     }
-    if (!target.has_filename()) return FileError::system(ERROR_PATH_NOT_FOUND);
+    if (!target.has_filename()) return FileError::win32(ERROR_PATH_NOT_FOUND);
 
     // The new file lies beside the old one, so putting it in place is a rename on one volume.
     const std::filesystem::path folder =
@@ -215,7 +216,7 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes)
 
 FileError AppendFile::open(const std::filesystem::path &path) {
     close();
-    if (path.empty()) return FileError::system(ERROR_PATH_NOT_FOUND);
+    if (path.empty()) return FileError::win32(ERROR_PATH_NOT_FOUND);
     if (isDeviceName(path)) return FileError::notRegular(FileKind::Device);
     // FILE_APPEND_DATA alone: every write lands at the end, as one piece.
     HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
@@ -231,7 +232,7 @@ FileError AppendFile::open(const std::filesystem::path &path) {
 }
 
 FileError AppendFile::append(std::string_view bytes) {
-    if (!isOpen()) return FileError::system(ERROR_INVALID_HANDLE);
+    if (!isOpen()) return FileError::win32(ERROR_INVALID_HANDLE);
     return writeAll(reinterpret_cast<HANDLE>(handle_), bytes);
 }
 

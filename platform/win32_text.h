@@ -1,7 +1,6 @@
 // Text across the Win32 boundary: the core keeps UTF-8, the system's wide calls take UTF-16.
-// Windows only.
+// Windows only: included by *_win32.cpp files alone.
 #pragma once
-#ifdef _WIN32
 
 #include <string>
 #include <string_view>
@@ -16,5 +15,3 @@ std::string utf8FromWide(std::wstring_view text);
 std::string systemErrorText(unsigned long error);
 
 } // namespace tarvel::platform
-
-#endif

@@ -14,11 +14,9 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# Protocol code and the exchanges against tables and a scripted port; the sample file test is
-# POSIX's own.
-file(GLOB unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
-list(REMOVE_ITEM unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit/printing_sample_file_test.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/unit/file_writes_test.cpp)
+# Protocol code and the exchanges against tables and a scripted port; the file tests that need
+# POSIX (*_posix_test.cpp) are left out by the platform rule.
+tarvel_folder_sources(unit_sources ${CMAKE_CURRENT_SOURCE_DIR}/unit)
 add_executable(tarvel_unit_tests ${unit_sources})
 target_include_directories(tarvel_unit_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tarvel_queries
@@ -26,16 +24,14 @@ target_link_libraries(tarvel_unit_tests PRIVATE tarvel_exchanges tarvel_link tar
 add_test(NAME windows_unit COMMAND tarvel_unit_tests)
 set_tests_properties(windows_unit PROPERTIES LABELS windows)
 
-# What only Windows has: the stop signal's event, port names, the sample file's Win32 calls.
-file(GLOB windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/platform/file_io.h)
-  # The sample file's Windows calls come with the platform folder.
-  list(REMOVE_ITEM windows_sources ${CMAKE_CURRENT_SOURCE_DIR}/windows/sample_file_win32_test.cpp)
-endif()
+# What only Windows has: the stop signal's event, port names, the sample file's Win32 calls, the
+# settings in the registry.
+tarvel_folder_sources(windows_sources ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 if(windows_sources)
   add_executable(tarvel_windows_tests ${windows_sources})
   target_include_directories(tarvel_windows_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(tarvel_windows_tests PRIVATE tarvel_exchanges GTest::gtest_main)
+  target_link_libraries(tarvel_windows_tests PRIVATE tarvel_exchanges tarvel_settings
+                        GTest::gtest_main)
   add_test(NAME windows_platform COMMAND tarvel_windows_tests)
   set_tests_properties(windows_platform PROPERTIES LABELS windows)
 endif()

@@ -1,6 +1,7 @@
 // The recording port.
 #include "exchanges/log/recording_port.h"
 
+#include "link/port_failure_text.h"
 #include "link/stop_signal.h"
 
 namespace tarvel {
@@ -123,57 +124,8 @@ bool RecordingPort::ReadByte(std::uint8_t &byte) {
 }
 
 std::string openFailureText(const PortOpenFailure &failure) {
-    std::string text;
-    using Kind = PortOpenFailure::Kind;
-    switch (failure.kind) {
-    case Kind::None:
-        return {};
-    case Kind::NoSuchPort:
-        text = "нет такого порта";
-        break;
-    case Kind::NotATerminal:
-        text = "не последовательный порт";
-        break;
-    case Kind::Busy:
-        text = "порт занят";
-        break;
-    case Kind::PermissionDenied:
-        text = "нет доступа";
-        break;
-    case Kind::BadSpeed:
-        text = "скорость не поддерживается";
-        break;
-    case Kind::System:
-        text = "ошибка системы";
-        break;
-    case Kind::BadAddress:
-        text = "не адрес сетевого порта";
-        break;
-    case Kind::HostNotFound:
-        text = "сервер не найден";
-        break;
-    case Kind::ConnectionRefused:
-        text = "сервер отказал в соединении";
-        break;
-    case Kind::TimedOut:
-        text = "сервер не ответил";
-        break;
-    case Kind::ConnectionReset:
-        text = "сервер разорвал соединение";
-        break;
-    case Kind::NotRfc2217:
-        text = "сервер не настраивает линию";
-        break;
-    case Kind::LineRefused:
-        text = "сервер не установил линию";
-        break;
-    case Kind::Stopped:
-        text = "остановлено";
-        break;
-    case Kind::NetworkUnsupported:
-        text = "сетевые порты не поддерживаются";
-        break;
-    }
+    if (failure.kind == PortOpenFailure::Kind::None) return {};
+    std::string text = portFailureWords(failure, failure.device, 0).brief;
     if (!failure.device.empty()) text += ": " + failure.device;
     if (!failure.systemText.empty()) text += " — " + failure.systemText;
     return text;

@@ -43,5 +43,34 @@ TEST(SpeedText, ReadsDecimalAndHexadecimalAndRefusesTheRest) {
         EXPECT_EQ(readSpeedText(c.text), c.value) << "text: \"" << c.text << '"';
 }
 
+// The one speed check of both front ends: the window passes any whole number on to the port
+// (a negative one wrapped round, which no port takes), the terminal tool refuses what is no
+// line speed before it opens anything.
+TEST(SpeedText, TheLineSpeedBothFrontEndsTake) {
+    const struct {
+        const char *text;
+        std::optional<std::uint32_t> speed;
+        bool lineSpeed;
+    } cases[] = {
+        {"115200", 115200u, true},
+        {"$1C200", 115200u, true},
+        {"1", 1u, true},
+        {"2147483647", 2147483647u, true},
+        {"0", 0u, false},
+        {"-1", 4294967295u, false},
+        {"-2147483648", 2147483648u, false},
+        {"", std::nullopt, false},
+        {"9600 ", std::nullopt, false},
+        {"4294967295", std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<std::uint32_t> speed = lineSpeedFromText(c.text);
+        EXPECT_EQ(speed, c.speed) << "text: \"" << c.text << '"';
+        if (speed) {
+            EXPECT_EQ(isLineSpeed(*speed), c.lineSpeed) << "text: \"" << c.text << '"';
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvel

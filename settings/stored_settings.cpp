@@ -1,10 +1,9 @@
-// What the settings mean, wherever they were read from (stored_settings_posix.cpp reads the
-// settings file, stored_settings_win32.cpp the registry).
-#include "cli/stored_settings.h"
+// What the stored texts mean, wherever they were read from.
+#include "settings/stored_settings.h"
 
 #include <algorithm>
 
-namespace tarvel::cli {
+namespace tarvel::settings {
 
 int networkTimeoutFromText(const std::string &text) {
     if (text.empty() || text.size() > 5 ||
@@ -14,4 +13,4 @@ int networkTimeoutFromText(const std::string &text) {
     return ms >= 1 && ms <= 60000 ? ms : 0;
 }
 
-} // namespace tarvel::cli
+} // namespace tarvel::settings

@@ -214,6 +214,35 @@ INSTANTIATE_TEST_SUITE_P(
                 false, "Permission denied", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A file with a second name: the usual save writes it in place, so both names see the new
+// text; a save for a collector's folder renames a new file over the one name instead, so a
+// reader never sees the file half-written, and the other name keeps the old text.
+TEST_F(FileWrites, AHardLinkedFileIsWrittenInPlaceUnlessTheSaveMustBeWhole) {
+    const struct {
+        platform::ReplaceWay way;
+        bool inPlace;
+    } cases[] = {{platform::ReplaceWay::KeepTheFile, true},
+                 {platform::ReplaceWay::WholeOrNothing, false}};
+    for (const auto &c : cases) {
+        const std::string file = path("metrics.prom");
+        const std::string other = path("other-name");
+        fs::remove(file);
+        fs::remove(other);
+        put(file, "old\n");
+        ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+        const ino_t before = statOf(file).st_ino;
+        EXPECT_FALSE(platform::replaceFile(file, "new\n", c.way));
+        EXPECT_EQ(fileContents(file), "new\n");
+        EXPECT_EQ(statOf(file).st_ino == before, c.inPlace);
+        EXPECT_EQ(fileContents(other), c.inPlace ? "new\n" : "old\n");
+        std::set<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"metrics.prom", "other-name"}))
+            << "no temporary file left";
+    }
+}
+
 // ---- The trace file ------------------------------------------------------------------------
 
 // Opens a trace file on another thread, so a trace that waited on a pipe fails the test

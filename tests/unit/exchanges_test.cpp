@@ -73,7 +73,7 @@ TEST(ConnectExchange, ReadyRegisterIsAskedItsStatus) {
     EXPECT_TRUE(result.status->ran);
     EXPECT_EQ(result.status->replyHex, "02001B03");
     EXPECT_EQ(result.status->resultReport, resultCodeReport("02001B03"));
-    EXPECT_EQ(result.status->memoLines, decodeStatus("02001B03").memoLines);
+    EXPECT_EQ(result.status->memoLines, statusMemoLines(decodeStatus("02001B03")));
     EXPECT_EQ(port.sent, append(append({ENQ, ENQ}, shortFrame(kStatusCommand)), kHandshake));
     EXPECT_TRUE(port.Connected()) << "the connect leaves the port open";
     EXPECT_EQ(reports,

@@ -69,8 +69,8 @@ std::vector<PortEvent> printedLineEvents(const std::string &line, int number, in
     add(PortEvent::Kind::Sent, EOT);
     add(PortEvent::Kind::Received, ENQ);
     add(PortEvent::Kind::Sent, ACK);
-    for (const std::uint8_t byte : {STX, std::uint8_t{0x4C}, std::uint8_t{0x00}, ETX,
-                                    std::uint8_t{0x4F}})
+    for (const std::uint8_t byte :
+         {STX, std::uint8_t{0x4C}, std::uint8_t{0x00}, ETX, std::uint8_t{0x4F}})
         add(PortEvent::Kind::Received, byte);
     add(PortEvent::Kind::Sent, ACK);
     add(PortEvent::Kind::Received, EOT);

@@ -16,8 +16,8 @@ inline constexpr std::uint8_t kLineCommand = 0x4C;
 // A line in bold type, with its parameters before the text.
 inline constexpr std::uint8_t kBoldCommand = 0x87;
 // Put the register into bold type; they XOR to zero, so the checksum does not see them.
-inline constexpr std::array<std::uint8_t, 11> kBoldParameters = {
-    0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00};
+inline constexpr std::array<std::uint8_t, 11> kBoldParameters = {0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+                                                                 0x01, 0x01, 0x00, 0x00, 0x00};
 // Prints the character after it double width.
 inline constexpr std::uint8_t kDoubleWidth = 0x09;
 // The two characters of the fiscal-memory sign, each double width.

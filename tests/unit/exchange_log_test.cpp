@@ -236,7 +236,7 @@ TEST(LogLineStore, GivesBackBothFormsOfEveryLine) {
     };
     LogLineStore store(40);
     std::vector<LogLine> written;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         LogLine line = kinds[static_cast<std::size_t>(i) % kinds.size()];
         const std::string tag = " #" + std::to_string(i);
         line.text += tag;

@@ -11,10 +11,10 @@
 #include "exchanges/port_search.h"
 #include "exchanges/print_job.h"
 #include "exchanges/short_command.h"
+#include "link/hex_text.h"
 #include "link/port_failure_text.h"
 #include "printing/print_text.h"
 #include "printing/utf8_text.h"
-#include "queries/mode_decoding.h"
 
 namespace tarvel::cli {
 namespace {
@@ -48,8 +48,8 @@ RunResult startResult(Command command, const LinkSetup &setup) {
 }
 
 // What the probe alone says when no reply followed.
-void failByProbe(RunResult &result, const std::string &probeAnswer) {
-    if (probeAnswer == "15")
+void failByProbe(RunResult &result, ProbeAnswer probe) {
+    if (probe == ProbeAnswer::Busy)
         result.fail(Cause::RegisterBusy, "ФР занят");
     else
         result.fail(Cause::NoLink, "ФР не отвечает");
@@ -63,7 +63,7 @@ void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnoug
         return;
     case Cause::RegisterBusy:
     case Cause::NoLink:
-        if (!reply.ran) return failByProbe(result, reply.probeAnswer.value_or("00"));
+        if (!reply.ran) return failByProbe(result, reply.probe);
         return result.fail(cause, reply.resultText.value_or("ФР не отвечает"));
     case Cause::IncompleteReply:
         result.messages.push_back(kIncompleteReplyText);
@@ -103,13 +103,13 @@ bool openPort(SerialPort &port, const LinkSetup &setup, RunResult &result) {
 void addStatusLines(RunResult &result, const ShortCommandResult &status) {
     if (!status.ran) return;
     result.lines.insert(result.lines.end(), status.memoLines.begin(), status.memoLines.end());
-    result.lines.push_back(terminalResultText(status.resultReport));
+    result.lines.push_back(terminalResultText(status.resultCode));
     if (status.caption) result.lines.push_back(*status.caption);
 }
 
 // The probe's text when the register did not take the command: panel 1 of a connect.
-std::string probePanelText(const std::string &probeAnswer, const LinkSetup &setup) {
-    return probeAnswer == "15" ? "ФР занят.Скорость - " + setup.speedText : "Нет связи";
+std::string probePanelText(ProbeAnswer probe, const LinkSetup &setup) {
+    return probe == ProbeAnswer::Busy ? "ФР занят.Скорость - " + setup.speedText : "Нет связи";
 }
 
 RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context,
@@ -125,11 +125,11 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
         result.mode = modeValues(reply);
         failByReply(result, *result.mode, true);
         if (reply.ran) {
-            const std::string code = modeCode(reply.replyHex);
-            if (code.empty())
-                result.lines.push_back(terminalResultText(reply.resultReport));
+            if (!reply.mode)
+                result.lines.push_back(terminalResultText(reply.resultCode));
             else
-                result.lines.push_back(result.mode->modeText.value_or("Неизвестный режим " + code));
+                result.lines.push_back(
+                    result.mode->modeText.value_or("Неизвестный режим " + byteToHex(*reply.mode)));
         }
     } else {
         result.status = statusValues(reply);
@@ -139,7 +139,7 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
     if (reply.stopped)
         result.lines.push_back(kExchangeStoppedText);
     else if (!reply.ran)
-        result.lines.push_back(probePanelText(reply.probeAnswer, setup));
+        result.lines.push_back(probePanelText(reply.probe, setup));
     markStopped(result, reply.stopped);
     return result;
 }
@@ -205,7 +205,7 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
                                               .password = setup.password},
                                              context);
     result.opened = connect.opened;
-    result.panel = terminalResultText(connect.panel1);
+    result.panel = connect.panel1;
     result.lines.push_back(*result.panel);
     if (connect.opened && !connect.openFailure.notice.empty())
         result.messages.push_back(connect.openFailure.notice);
@@ -224,7 +224,7 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
         addStatusLines(result, *connect.status);
     } else {
         // Ready, yet no status query ran: only a stop can do that, and it is marked below.
-        if (connect.probeAnswer != "06") failByProbe(result, connect.probeAnswer);
+        if (connect.probe != ProbeAnswer::Ready) failByProbe(result, connect.probe);
     }
     markStopped(result, connect.stopped);
     return result;
@@ -246,7 +246,7 @@ RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
     }
     result.found = search.found;
     result.probeAnswer = search.probeAnswer;
-    result.panel = terminalResultText(search.panel1);
+    result.panel = search.panel1;
     if (search.found) {
         result.port = search.port;
         result.speed = std::stoi(search.speed);
@@ -255,8 +255,8 @@ RunResult runSearchCommand(SerialPort &port, const LinkSetup &setup,
     result.lines.push_back(*result.panel);
     if (!search.found) {
         result.fail(Cause::NoLink, search.panel1);
-    } else if (search.probeAnswer == "15" || !search.status) {
-        failByProbe(result, search.probeAnswer == "06" ? "00" : search.probeAnswer);
+    } else if (search.probe == ProbeAnswer::Busy || !search.status) {
+        failByProbe(result, search.probe == ProbeAnswer::Ready ? ProbeAnswer::None : search.probe);
     } else {
         result.status = statusValues(*search.status);
         failByReply(result, *result.status, false);
@@ -304,7 +304,7 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
         if (outranks(cause, worst)) worst = cause, worstLine = i;
         if (line.sent) {
             ++*result.sent;
-            result.lines.push_back(terminalResultText(line.resultReport));
+            result.lines.push_back(terminalResultText(line.resultCode));
         }
     }
     if (!job.lines.empty()) result.probeAnswer = job.lines.front().probeAnswer;

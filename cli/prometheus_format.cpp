@@ -59,15 +59,13 @@ std::string prometheusLabelValue(const std::string &value) {
     return text;
 }
 
-std::optional<double> clockSkewSeconds(const std::string &registerTime, std::int64_t hostSeconds) {
+std::optional<double> clockSkewSeconds(const RegisterClock &clock, std::int64_t hostSeconds) {
     std::tm parts{};
-    char tail = 0;
-    if (std::sscanf(registerTime.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &parts.tm_year,
-                    &parts.tm_mon, &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec,
-                    &tail) != 6)
-        return std::nullopt;
-    parts.tm_year -= 1900;
-    parts.tm_mon -= 1;
+    parts.tm_year = clock.year - 1900;
+    parts.tm_mon = clock.month - 1;
+    parts.tm_mday = clock.day;
+    parts.tm_hour = clock.hours;
+    parts.tm_min = clock.minutes;
     parts.tm_isdst = -1; // the register keeps the shop's wall-clock time, summer or winter
     const std::time_t seconds = std::mktime(&parts);
     if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
@@ -100,8 +98,8 @@ std::string prometheusText(const RunResult &result) {
     if (status.shifts)
         out.add("tarvel_register_shifts", "The number of shifts the register has counted.",
                 identity, std::to_string(*status.shifts));
-    if (const auto skew = status.dateTime && result.checkedAt
-                              ? clockSkewSeconds(*status.dateTime, result.checkedAt)
+    if (const auto skew = status.clock && result.checkedAt
+                              ? clockSkewSeconds(*status.clock, result.checkedAt)
                               : std::nullopt)
         out.add("tarvel_register_clock_skew_seconds",
                 "The register's clock minus this machine's, to the minute the register shows.",

@@ -14,9 +14,9 @@ namespace tarvel::cli {
 // and tarvel_check_info with the outcome's code, so an alert can tell "no link" from "busy".
 std::string prometheusText(const RunResult &result);
 
-// The register's clock ("2024-12-31T23:59:00", this machine's local time) minus `hostSeconds`
-// (Unix time); nullopt for a text that is no such time.
-std::optional<double> clockSkewSeconds(const std::string &registerTime, std::int64_t hostSeconds);
+// The register's clock (this machine's local time) minus `hostSeconds` (Unix time); nullopt
+// for a time the system cannot place.
+std::optional<double> clockSkewSeconds(const RegisterClock &clock, std::int64_t hostSeconds);
 
 // `value` as a label value: backslash, double quote and line feed escaped.
 std::string prometheusLabelValue(const std::string &value);

@@ -1,10 +1,11 @@
 // The exchanges' replies as plain values: result codes and the register's fields as numbers,
-// its clock as ISO 8601 text.
+// its clock as ISO 8601 text. Everything is taken from the values the exchanges decoded; none
+// of it is read back out of a text meant for the operator.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "cli/run_result.h"
 #include "exchanges/print_job.h"
@@ -17,16 +18,12 @@ StatusValues statusValues(const ShortCommandResult &result);
 ModeValues modeValues(const ShortCommandResult &result);
 ReplyValues printedLineValues(const PrintedLine &line);
 
-// "dd.mm.yy" and "hh-mm" as the register keeps them to "20yy-mm-ddThh:mm:00"; nullopt when
-// they are not a date and time.
-std::optional<std::string> isoDateTime(std::string_view date, std::string_view time);
-// Digits written in binary-coded decimal ("0042") as the number they show; nullopt when any
-// digit is a hexadecimal letter.
-std::optional<int> decimalDigits(std::string_view digits);
+// "2024-12-31T23:59:00", the register's clock with no zone.
+std::string isoDateTime(const RegisterClock &clock);
 
-// A result text as the terminal gives it: the window's advice to change its settings tab is
-// replaced by the option that sets the same value here.
-std::string terminalResultText(const std::string &windowText);
+// The result text as the terminal gives it: a wrong password's advice names the option that
+// sets it here instead of the window's settings tab. "Нет ответа от ФР-Ошибка" for no code.
+std::string terminalResultText(std::optional<std::uint8_t> resultCode);
 
 // What a reply says about the run: success, another result code, silence or a cut-off reply.
 // `answerIsEnough`: the mode query, where any answer counts.

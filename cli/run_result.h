@@ -9,11 +9,14 @@
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
+#include "link/probe_answer.h"
+#include "queries/status_decoding.h"
 
 namespace tarvel::cli {
 
 // One reply to a short command (the status or the mode query), and the probe before it.
 struct ReplyValues {
+    ProbeAnswer probe = ProbeAnswer::None;
     std::optional<std::string>
         probeAnswer;       // "06" ready, "15" busy, "00" nothing; none if not probed
     bool ran = false;      // the register was ready and the frame went out
@@ -26,7 +29,8 @@ struct ReplyValues {
 // The status query: its reply and the register's state decoded from it.
 struct StatusValues : ReplyValues {
     std::optional<int> mode;              // the mode byte
-    std::optional<std::string> dateTime;  // the register's clock, "2024-12-31T23:59:00", no zone
+    std::optional<RegisterClock> clock;   // the register's clock
+    std::optional<std::string> dateTime;  // the same, "2024-12-31T23:59:00", no zone
     std::optional<std::string> serial;    // the eight digits of the serial number
     std::optional<std::string> modelCode; // "1B"
     std::optional<std::string> model;     // "ТАРВЕЛ-Б2", for the model codes the tool knows

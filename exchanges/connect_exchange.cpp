@@ -20,15 +20,16 @@ ConnectResult runConnect(SerialPort &port, const ConnectRequest &request,
     result.openFailure = port.lastOpenFailure();
     result.panel1 = "Нет связи";
     // A port that did not open still gets its probe: it reads as silence.
-    result.probeAnswer = probeRegister(guarded);
-    if (result.probeAnswer == "06") {
+    result.probe = probeRegister(guarded);
+    result.probeAnswer = probeAnswerText(result.probe);
+    if (result.probe == ProbeAnswer::Ready) {
         result.panel1 = "ФР готов к работе.Скорость - " + request.speedText;
         context.report({.kind = ExchangeProgress::Kind::Status});
         result.status = statusQuery(guarded, request.password);
     }
     // The status query probes again: a register that turned busy for it is reported busy.
-    const std::string &lastProbe = result.status ? result.status->probeAnswer : result.probeAnswer;
-    if (lastProbe == "15") result.panel1 = "ФР занят.Скорость - " + request.speedText;
+    const ProbeAnswer lastProbe = result.status ? result.status->probe : result.probe;
+    if (lastProbe == ProbeAnswer::Busy) result.panel1 = "ФР занят.Скорость - " + request.speedText;
     result.stopped = guarded.stopped();
     // The operator's own stop is not the register's fault.
     if (result.stopped) result.panel1 = kExchangeStoppedText;

@@ -22,7 +22,8 @@ struct ConnectRequest {
 struct ConnectResult {
     bool opened = false;
     PortOpenFailure openFailure; // why the port did not open; when it did, any notice
-    std::string probeAnswer;     // "06", "15" or "00"
+    ProbeAnswer probe = ProbeAnswer::None;
+    std::string probeAnswer; // the same as the window's text: "06", "15" or "00"
     bool stopped = false;
     // Panel 1 after the probe: "Нет связи", "ФР готов к работе.Скорость - …" or
     // "ФР занят.Скорость - …" (also when the register turned busy for the status query's own

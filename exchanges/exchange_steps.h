@@ -9,13 +9,13 @@
 
 namespace tarvel {
 
-// The presence probe: "06" ready, "15" busy, "00" nothing (also after a stop).
-std::string probeRegister(GuardedPort &port);
+// The presence probe: ready, busy, or nothing (also after a stop).
+ProbeAnswer probeRegister(GuardedPort &port);
 
-// The short command exchange of `command` (status or mode), without decoding the reply.
+// The short command exchange of `command` (status or mode), its reply decoded and described.
 ShortCommandResult shortCommand(GuardedPort &port, std::uint8_t password, std::uint8_t command);
 
-// The status query: the short command, then the memo lines and the caption.
+// The status query's short command.
 ShortCommandResult statusQuery(GuardedPort &port, std::uint8_t password);
 
 } // namespace tarvel

@@ -11,8 +11,8 @@
 namespace tarvel {
 namespace {
 
-bool answered(const std::string &probe) {
-    return probe == "06" || probe == "15";
+bool answered(ProbeAnswer probe) {
+    return probe == ProbeAnswer::Ready || probe == ProbeAnswer::Busy;
 }
 
 std::uint32_t speedValue(std::string_view text) {
@@ -32,7 +32,7 @@ void pause(const ExchangeContext &context) {
 PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
                                const ExchangeContext &context) {
     PortSearchResult result;
-    result.probeAnswer = "00";
+    result.probe = ProbeAnswer::None;
     GuardedPort guarded(port, context);
     if (port.Connected()) port.Disconnect();
 
@@ -51,13 +51,14 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
             port.setBaudRateValue(speedValue(result.speed));
             result.lastOpened = port.Connect();
             result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
-            if (result.lastOpened) result.probeAnswer = probeRegister(guarded);
+            if (result.lastOpened) result.probe = probeRegister(guarded);
             pause(context);
             port.Disconnect();
-            if (answered(result.probeAnswer)) break;
+            if (answered(result.probe)) break;
         }
-        if (guarded.stopped() || answered(result.probeAnswer)) break;
+        if (guarded.stopped() || answered(result.probe)) break;
     }
+    result.probeAnswer = probeAnswerText(result.probe);
 
     result.stopped = guarded.stopped();
     if (result.stopped) {
@@ -65,7 +66,7 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
         result.panel1 = "Поиск остановлен.";
         return result;
     }
-    result.found = answered(result.probeAnswer);
+    result.found = answered(result.probe);
     if (!result.found) {
         result.panel1 = "Нет связи.СОМ порт отключен.";
         return result;
@@ -73,7 +74,7 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
     const std::string speed = result.speed;
     result.panel0 = result.port;
     result.panel1 = "ФР готов.Скорость - " + speed;
-    if (result.probeAnswer == "06") {
+    if (result.probe == ProbeAnswer::Ready) {
         port.setPortName(result.panel0);
         port.setBaudRateValue(speedValue(speed));
         result.lastOpened = port.Connect();
@@ -93,8 +94,8 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
         }
     }
     // The status query probes again, and its answer is the last word.
-    const std::string &lastProbe = result.status ? result.status->probeAnswer : result.probeAnswer;
-    if (lastProbe == "15") result.panel1 = "ФР занят.Скорость - " + speed;
+    const ProbeAnswer lastProbe = result.status ? result.status->probe : result.probe;
+    if (lastProbe == ProbeAnswer::Busy) result.panel1 = "ФР занят.Скорость - " + speed;
     return result;
 }
 

@@ -18,8 +18,9 @@ namespace tarvel {
 inline constexpr int kSearchSteps = static_cast<int>(kPortChoices.size() * kSpeedChoices.size());
 
 struct PortSearchResult {
-    bool found = false;      // a register answered ready ("06") or busy ("15")
-    std::string probeAnswer; // the last probe's answer ("00" when none answered)
+    bool found = false;                    // a register answered ready ("06") or busy ("15")
+    ProbeAnswer probe = ProbeAnswer::None; // the last probe's answer (None when none answered)
+    std::string probeAnswer;               // the same as the window's text ("00", "06", "15")
     // Where the search stood when it ended ("COM3", "9600"); empty when it tried nothing.
     std::string port;
     std::string speed;

@@ -2,6 +2,7 @@
 #include "exchanges/print_job.h"
 
 #include "exchanges/exchange_steps.h"
+#include "link/command_frame.h"
 #include "link/reply_reader.h"
 #include "link/result_codes.h"
 
@@ -21,13 +22,8 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &line
                            std::uint8_t password, const ExchangeContext &context,
                            const std::function<void(int, const PrintedLine &)> &onLine) {
     PrintJobResult result;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const bool markupTaken =
-            lines[i].style == LineStyle::Bold || lines[i].style == LineStyle::Double;
-        result.refused =
-            findUnprintableInLine(lines[i].text, static_cast<int>(i) + 1, markupTaken ? 2 : 1);
-        if (result.refused) return result;
-    }
+    result.refused = findUnprintable(lines);
+    if (result.refused) return result;
     GuardedPort guarded(port, context);
     PrintBuffer buffer{};
     const int total = static_cast<int>(lines.size());
@@ -39,14 +35,16 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &line
         context.report({.kind = ExchangeProgress::Kind::PrintLine, .step = i + 1, .total = total});
         const MarkedLine &marked = lines[static_cast<std::size_t>(i)];
         PrintedLine printed;
-        printed.probeAnswer = probeRegister(guarded);
+        printed.probe = probeRegister(guarded);
+        printed.probeAnswer = probeAnswerText(printed.probe);
         // A line the register is not ready for is passed over without a word.
-        if (printed.probeAnswer == "06" &&
+        if (printed.probe == ProbeAnswer::Ready &&
             guarded.sendFrame(buildLineFrame(marked, password, buffer))) {
             ReplyFrame reply = readReplyFrame(guarded);
             printed.replyHex = std::move(reply.hex);
             printed.complete = reply.complete;
-            printed.resultReport = resultCodeReport(printed.replyHex);
+            printed.resultCode = resultCodeByte(printed.replyHex);
+            printed.resultReport = resultCodeText(printed.resultCode);
             printed.sent = true;
         }
         result.lines.push_back(printed);

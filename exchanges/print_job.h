@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchanges/exchange_context.h"
+#include "link/probe_answer.h"
 #include "link/serial_port.h"
 #include "printing/line_markup.h"
 #include "printing/print_text.h"
@@ -16,11 +17,13 @@
 namespace tarvel {
 
 struct PrintedLine {
-    std::string probeAnswer; // "06", "15" or "00"
+    ProbeAnswer probe = ProbeAnswer::None;
+    std::string probeAnswer; // the same as the window's text: "06", "15" or "00"
     bool sent = false;       // the frame went out and a reply was read
     bool complete = false;   // that reply came whole, to its ETX
     std::string replyHex;
-    std::string resultReport; // panel 1 after the reply; empty unless `sent`
+    std::optional<std::uint8_t> resultCode; // when the reply reached it
+    std::string resultReport;               // panel 1 after the reply; empty unless `sent`
 };
 
 struct PrintJobResult {
@@ -32,7 +35,7 @@ struct PrintJobResult {
 
 // `lines` are Windows-1251 bytes with their markup ("!" bold, "?" double, "^" fiscal sign). The
 // front ends check the operator's text with encodePrintText before they open the port; the job
-// checks again and refuses a control byte before it sends anything.
+// checks again with findUnprintable and refuses a control byte before it sends anything.
 // `onLine` is called on the exchange's thread after each line.
 PrintJobResult runPrintJob(SerialPort &port, const std::vector<std::string> &lines,
                            std::uint8_t password, const ExchangeContext &context,

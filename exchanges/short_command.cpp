@@ -7,25 +7,39 @@
 #include "link/reply_reader.h"
 #include "link/result_codes.h"
 #include "queries/mode_decoding.h"
-#include "queries/status_decoding.h"
 
 namespace tarvel {
 
-std::string probeRegister(GuardedPort &port) {
-    if (port.stopped()) return "00";
-    return Zapros(port);
+ProbeAnswer probeRegister(GuardedPort &port) {
+    if (port.stopped()) return ProbeAnswer::None;
+    return probePresence(port);
+}
+
+void describeShortCommand(ShortCommandResult &result, std::uint8_t command) {
+    result.probeAnswer = probeAnswerText(result.probe);
+    result.resultReport.clear();
+    result.memoLines.clear();
+    result.caption.reset();
+    if (!result.ran) return;
+    result.resultReport = resultCodeText(result.resultCode);
+    if (command == kStatusCommand) {
+        result.memoLines = statusMemoLines(result.status);
+        if (result.status) result.caption = modelName(result.status->modelCode);
+    } else if (command == kModeCommand) {
+        const std::optional<std::string> text = result.mode ? modeText(*result.mode) : std::nullopt;
+        result.memoLines = {text.value_or("")};
+    }
 }
 
 ShortCommandResult shortCommand(GuardedPort &port, std::uint8_t password, std::uint8_t command) {
     ShortCommandResult result;
     CommandBuffer buffer{};
     const ShortFrame frame = buildShortCommandFrame(password, command, buffer);
-    result.probeAnswer = probeRegister(port);
-    if (result.probeAnswer == "06" && port.sendFrame(frame)) {
+    result.probe = probeRegister(port);
+    if (result.probe == ProbeAnswer::Ready && port.sendFrame(frame)) {
         ReplyFrame reply = readReplyFrame(port);
         result.replyHex = std::move(reply.hex);
         result.complete = reply.complete;
-        result.resultReport = resultCodeReport(result.replyHex);
         result.ran = true;
     }
     result.stopped = port.stopped();
@@ -33,16 +47,17 @@ ShortCommandResult shortCommand(GuardedPort &port, std::uint8_t password, std::u
         result.ran = false;
         result.complete = false;
     }
+    if (result.ran) {
+        result.resultCode = resultCodeByte(result.replyHex);
+        if (command == kStatusCommand) result.status = decodeStatus(result.replyHex);
+        if (command == kModeCommand) result.mode = modeByte(result.replyHex);
+    }
+    describeShortCommand(result, command);
     return result;
 }
 
 ShortCommandResult statusQuery(GuardedPort &port, std::uint8_t password) {
-    ShortCommandResult result = shortCommand(port, password, kStatusCommand);
-    if (!result.ran) return result;
-    StatusReport report = decodeStatus(result.replyHex);
-    result.memoLines = std::move(report.memoLines);
-    result.caption = std::move(report.caption);
-    return result;
+    return shortCommand(port, password, kStatusCommand);
 }
 
 ShortCommandResult runStatusQuery(SerialPort &port, std::uint8_t password,
@@ -56,9 +71,7 @@ ShortCommandResult runModeQuery(SerialPort &port, std::uint8_t password,
                                 const ExchangeContext &context) {
     GuardedPort guarded(port, context);
     context.report({.kind = ExchangeProgress::Kind::Mode});
-    ShortCommandResult result = shortCommand(guarded, password, kModeCommand);
-    if (result.ran) result.memoLines = {modeLine(result.replyHex)};
-    return result;
+    return shortCommand(guarded, password, kModeCommand);
 }
 
 } // namespace tarvel

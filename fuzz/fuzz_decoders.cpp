@@ -1,6 +1,6 @@
-// Fuzzes what the window makes of a reply: the result-code report, the status lines and
-// caption, the mode code and its line. None may read past the reply text, and every text the
-// operator reads must be UTF-8.
+// Fuzzes what the window makes of a reply: the result-code report, the status fields with
+// their lines and caption, the mode code and its line. None may read past the reply text, and every
+// text the operator reads must be UTF-8.
 //
 // Input: an even first byte makes the rest into a well-formed reply text, two upper-case digits
 // per byte, as the reply reader leaves it; an odd one hands the rest over as it is.
@@ -52,21 +52,27 @@ void checkMode(std::string_view replyHex, bool textIsUtf8) {
     if (textIsUtf8) check(isValidUtf8(line), "the mode line is UTF-8");
 }
 
-void checkStatus(std::string_view replyHex, bool textIsUtf8) {
-    const StatusReport report = decodeStatus(replyHex);
-    if (replyHex.size() < kShortestStatus) {
-        check(report.memoLines.size() == 1 && report.memoLines[0] == "Нет данных от ФР",
-              "a short status reply says there is no data");
-        check(!report.caption, "a short status reply leaves the caption alone");
+void checkStatus(std::string_view replyHex, bool wellFormed) {
+    const std::optional<StatusFields> fields = decodeStatus(replyHex);
+    const std::vector<std::string> lines = statusMemoLines(fields);
+    if (replyHex.size() < kShortestStatus) check(!fields, "a short status reply has no fields");
+    if (wellFormed && replyHex.size() >= kShortestStatus)
+        check(fields.has_value(), "a reply the reader wrote that reaches the shift count decodes");
+    if (!fields) {
+        check(lines.size() == 1 && lines[0] == "Нет данных от ФР",
+              "a status reply without fields says there is no data");
         return;
     }
-    check(report.memoLines.size() == 5, "a status reply gives five lines");
-    if (textIsUtf8) {
-        for (const std::string &line : report.memoLines)
-            check(isValidUtf8(line), "the status lines are UTF-8");
-        if (report.caption) check(isValidUtf8(*report.caption), "the caption is UTF-8");
+    check(lines.size() == 5, "a status reply gives five lines");
+    for (const std::string &line : lines)
+        check(isValidUtf8(line), "the status lines are UTF-8");
+    const std::optional<std::string> caption = modelName(fields->modelCode);
+    if (caption) check(!caption->empty() && isValidUtf8(*caption), "a model caption is UTF-8");
+    if (const std::optional<RegisterClock> clock = fields->clock()) {
+        check(clock->month >= 1 && clock->month <= 12 && clock->day >= 1 && clock->day <= 31 &&
+                  clock->hours <= 23 && clock->minutes <= 59,
+              "the register's clock is a time of day on a date");
     }
-    if (report.caption) check(!report.caption->empty(), "a model caption is never empty");
 }
 
 } // namespace
@@ -89,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view exact(copy.data(), copy.size());
     checkResultCode(exact, textIsUtf8);
     checkMode(exact, textIsUtf8);
-    checkStatus(exact, textIsUtf8);
+    checkStatus(exact, data[0] % 2 == 0);
     return 0;
 }

@@ -40,4 +40,27 @@ std::string_view resultCode(std::string_view replyHex) {
     return replyByte(replyHex, resultCodeOffset);
 }
 
+namespace {
+
+std::optional<std::uint8_t> upperHexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::uint8_t> replyByteValue(std::string_view replyHex, std::size_t k) {
+    const std::string_view digits = replyByte(replyHex, k);
+    if (digits.size() != 2) return std::nullopt;
+    const auto high = upperHexDigit(digits[0]);
+    const auto low = upperHexDigit(digits[1]);
+    if (!high || !low) return std::nullopt;
+    return static_cast<std::uint8_t>(*high << 4 | *low);
+}
+
+std::optional<std::uint8_t> resultCodeByte(std::string_view replyHex) {
+    return replyByteValue(replyHex, resultCodeOffset);
+}
+
 } // namespace tarvel

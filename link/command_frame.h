@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tarvel {
@@ -29,6 +30,13 @@ std::string_view replyByte(std::string_view replyHex, std::size_t k);
 // The result code's two digits, characters 5 and 6 of ReplyHex; empty when the reply is too
 // short to hold one, as a reply that never began or a frame of STX and ETX alone.
 std::string_view resultCode(std::string_view replyHex);
+
+// Frame byte `k` as a number, read from the two upper-case digits the reply reader writes;
+// nullopt when the reply is too short to hold it or the two characters are no such digits.
+std::optional<std::uint8_t> replyByteValue(std::string_view replyHex, std::size_t k);
+
+// The result code as a number; nullopt when the reply holds none.
+std::optional<std::uint8_t> resultCodeByte(std::string_view replyHex);
 
 // Zero-fills the whole buffer.
 void Obnul(CommandBuffer &buffer);

@@ -8,12 +8,20 @@
 
 namespace tarvel {
 
-std::string Zapros(BytePort &port) {
+ProbeAnswer probePresence(BytePort &port) {
     port.SendByte(ctl::ENQ);
     // A read that brings nothing leaves the byte alone, so silence reads as "00".
     std::uint8_t answer = 0x00;
     port.ReadByte(answer);
-    return byteToHex(answer);
+    return static_cast<ProbeAnswer>(answer);
+}
+
+std::string probeAnswerText(ProbeAnswer answer) {
+    return byteToHex(static_cast<std::uint8_t>(answer));
+}
+
+std::string Zapros(BytePort &port) {
+    return probeAnswerText(probePresence(port));
 }
 
 } // namespace tarvel

@@ -4,34 +4,20 @@
 #include <algorithm>
 
 #include "link/control_bytes.h"
+#include "printing/line_frame_layout.h"
 #include "printing/register_code_page.h"
 
 namespace tarvel {
 
 namespace {
 
-constexpr std::uint8_t kLineCommand = 0x4C;
-constexpr std::uint8_t kBoldCommand = 0x87;
-// Puts the register into bold type; they XOR to zero, so the checksum does not see them.
-constexpr std::array<std::uint8_t, 11> kBoldParameters = {0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-                                                          0x01, 0x01, 0x00, 0x00, 0x00};
-// Prefix that prints the next character double width.
-constexpr std::uint8_t kDoubleWidth = 0x09;
-// The two characters of the fiscal-memory sign, each double width.
-constexpr std::array<std::uint8_t, 4> kFiscalSign = {0x09, 0xFC, 0x09, 0xF2};
-// The sign covers characters 8 to 11, frame positions 11 to 14, once the line is longer than
-// that.
-constexpr std::size_t kSignPosition = 11;
-constexpr std::size_t kSignAfterLength = 11;
-constexpr std::size_t kTextPosition = 4;
-constexpr std::size_t kChecksumFrom = 2;
 // ETX at 4+n must lie inside the checksum range 2..59 of PrintBuffer.
 constexpr std::size_t kPrintBufferLongestLine = 55;
 
 std::vector<std::uint8_t> openFrame(std::uint8_t password, std::uint8_t command,
                                     std::size_t textBytes) {
     std::vector<std::uint8_t> frame;
-    frame.reserve(kTextPosition + kBoldParameters.size() + textBytes + 2);
+    frame.reserve(kLineTextPosition + kBoldParameters.size() + textBytes + 2);
     frame.insert(frame.end(), {ctl::STX, 0x00, password, command});
     return frame;
 }
@@ -61,7 +47,7 @@ std::vector<std::uint8_t> buildLongFiscalSignLineFrame(std::string_view line,
                                                        std::uint8_t password) {
     std::vector<std::uint8_t> frame = openFrame(password, kLineCommand, line.size());
     appendRecoded(frame, line);
-    std::copy(kFiscalSign.begin(), kFiscalSign.end(), frame.begin() + kSignPosition);
+    std::copy(kFiscalSign.begin(), kFiscalSign.end(), frame.begin() + kFiscalSignPosition);
     closeFrame(frame);
     return frame;
 }
@@ -104,12 +90,12 @@ std::vector<std::uint8_t> buildFiscalSignLineFrame(std::string_view line, std::u
     buffer[2] = password;
     buffer[3] = kLineCommand;
     for (std::size_t k = 0; k < n; ++k)
-        buffer[kTextPosition + k] = kodirowka3(static_cast<std::uint8_t>(line[k]));
-    if (n > kSignAfterLength)
-        std::copy(kFiscalSign.begin(), kFiscalSign.end(), buffer.begin() + kSignPosition);
-    buffer[kTextPosition + n] = ctl::ETX;
+        buffer[kLineTextPosition + k] = kodirowka3(static_cast<std::uint8_t>(line[k]));
+    if (n > kFiscalSignAfterLength)
+        std::copy(kFiscalSign.begin(), kFiscalSign.end(), buffer.begin() + kFiscalSignPosition);
+    buffer[kLineTextPosition + n] = ctl::ETX;
     // Everything behind ETX is still zero, so the fixed range ends the sum at ETX.
-    buffer[kTextPosition + n + 1] = Shet_ks_buff(buffer);
+    buffer[kLineTextPosition + n + 1] = Shet_ks_buff(buffer);
     return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n + 6)};
 }
 

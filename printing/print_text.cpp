@@ -100,20 +100,29 @@ PrintText encodePrintText(const std::vector<std::u16string> &lines) {
     result.lines.reserve(lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::u16string &line = lines[index];
+        const int number = static_cast<int>(index) + 1;
         std::string bytes;
         bytes.reserve(line.size());
+        std::optional<UnprintableCharacter> unwritable;
         int column = 0;
         for (std::size_t i = 0; i < line.size(); ++i) {
             ++column;
             const char32_t c = characterAt(line, i);
             const std::optional<char> byte = byteOf(c);
-            if (isControl(c) || !byte) {
-                result.lines.clear();
-                result.refused =
-                    UnprintableCharacter{static_cast<int>(index) + 1, column, c, isControl(c)};
-                return result;
+            if (!byte) {
+                unwritable = UnprintableCharacter{number, column, c, isControl(c)};
+                break;
             }
             bytes += *byte;
+        }
+        // Every character before the one with no byte is one byte: a control byte among them
+        // comes first.
+        std::optional<UnprintableCharacter> refused = findUnprintableInLine(bytes, number);
+        if (!refused) refused = unwritable;
+        if (refused) {
+            result.lines.clear();
+            result.refused = refused;
+            return result;
         }
         result.lines.push_back(std::move(bytes));
     }
@@ -134,6 +143,17 @@ std::optional<UnprintableCharacter> findUnprintable(const std::vector<std::strin
     for (std::size_t i = 0; i < cp1251Lines.size(); ++i)
         if (auto found = findUnprintableInLine(cp1251Lines[i], static_cast<int>(i) + 1))
             return found;
+    return std::nullopt;
+}
+
+std::optional<UnprintableCharacter> findUnprintable(const std::vector<MarkedLine> &lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool markupTaken =
+            lines[i].style == LineStyle::Bold || lines[i].style == LineStyle::Double;
+        if (auto found =
+                findUnprintableInLine(lines[i].text, static_cast<int>(i) + 1, markupTaken ? 2 : 1))
+            return found;
+    }
     return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "printing/line_markup.h"
+
 namespace tarvel {
 
 // The first character that keeps a text from being printed.
@@ -27,7 +29,8 @@ struct PrintText {
     std::optional<UnprintableCharacter> refused;
 };
 
-// Lines as the operator wrote them, converted and checked.
+// Lines as the operator wrote them, converted and checked: the first character with no
+// Windows-1251 byte or that findUnprintable refuses, whichever comes first.
 PrintText encodePrintText(const std::vector<std::u16string> &lines);
 
 // The sample file keeps every character it can hold, control characters included, but one that
@@ -39,9 +42,14 @@ std::optional<UnprintableCharacter> findUnsavable(const std::vector<std::u16stri
 std::string unsavableText(const UnprintableCharacter &found);
 
 // Lines already in Windows-1251: the first byte the register must not get (control bytes and
-// 0x98, which Windows-1251 leaves undefined). `firstColumn` is the column of each line's first
-// byte, for lines whose markup character has been taken off.
+// 0x98, which Windows-1251 leaves undefined). The one check before a print job: the job and
+// both front ends call it.
 std::optional<UnprintableCharacter> findUnprintable(const std::vector<std::string> &cp1251Lines);
+// The same for lines whose style is chosen: a column counts the markup character a bold or
+// double-width line had, so it names the place in the line as the operator wrote it.
+std::optional<UnprintableCharacter> findUnprintable(const std::vector<MarkedLine> &lines);
+// One line, numbered `line`; `firstColumn` is the column of its first byte, for a line whose
+// markup character has been taken off.
 std::optional<UnprintableCharacter> findUnprintableInLine(const std::string &cp1251Line, int line,
                                                           int firstColumn = 1);
 

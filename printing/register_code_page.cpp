@@ -11,4 +11,12 @@ std::uint8_t kodirowka3(std::uint8_t cp1251Byte) {
     return cp1251Byte;
 }
 
+std::uint8_t fromRegisterCodePage(std::uint8_t registerByte) {
+    if (registerByte >= 0x80 && registerByte <= 0xAF)
+        return static_cast<std::uint8_t>(registerByte + 0x40);
+    if (registerByte >= 0xE0 && registerByte <= 0xEF)
+        return static_cast<std::uint8_t>(registerByte + 0x10);
+    return registerByte;
+}
+
 } // namespace tarvel

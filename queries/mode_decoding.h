@@ -1,6 +1,8 @@
 // Decoding of the reply to the mode command: the mode code and its line of text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,14 @@ namespace tarvel {
 // reply is too short to hold it.
 std::string modeCode(std::string_view replyHex);
 
-// The mode and sub-mode in words (UTF-8), empty for a code the table lacks or a short reply.
+// The same byte as a number; nullopt for a short reply or digits the reader never writes.
+std::optional<std::uint8_t> modeByte(std::string_view replyHex);
+
+// The mode and sub-mode in words (UTF-8); nullopt for a code the table lacks.
+std::optional<std::string> modeText(std::uint8_t mode);
+
+// The memo's line for a mode reply: its mode in words, empty for a code the table lacks or a
+// short reply.
 std::string modeLine(std::string_view replyHex);
 
 } // namespace tarvel

@@ -8,29 +8,14 @@
 #include "link/control_bytes.h"
 #include "link/hex_text.h"
 #include "link/result_codes.h"
+#include "printing/line_frame_layout.h"
+#include "printing/register_code_page.h"
 #include "printing/utf8_text.h"
 #include "queries/mode_decoding.h"
 
 namespace tarvel {
 
 namespace {
-
-constexpr std::uint8_t kLineCommand = 0x4C;
-constexpr std::uint8_t kBoldCommand = 0x87;
-constexpr std::size_t kBoldParameterCount = 11;
-constexpr std::uint8_t kDoubleWidth = 0x09;
-constexpr std::size_t kTextPosition = commandOffset + 1;
-// Where the fiscal-memory sign replaces characters of its line: two double-width characters.
-constexpr std::size_t kSignPosition = 7;
-constexpr std::array<std::uint8_t, 4> kFiscalSign = {0x09, 0xFC, 0x09, 0xF2};
-
-// The register's code page places the Cyrillic letters where code page 866 does; back to
-// Windows-1251 for display. Bytes that Windows-1251 shares pass as they are.
-std::uint8_t fromRegisterCodePage(std::uint8_t byte) {
-    if (byte >= 0x80 && byte <= 0xAF) return static_cast<std::uint8_t>(byte + 0x40);
-    if (byte >= 0xE0 && byte <= 0xEF) return static_cast<std::uint8_t>(byte + 0x10);
-    return byte;
-}
 
 // Text written with a double-width prefix before every character but the blank.
 bool isDoubleWidth(std::span<const std::uint8_t> text) {
@@ -49,9 +34,9 @@ bool isDoubleWidth(std::span<const std::uint8_t> text) {
 }
 
 bool hasFiscalSign(std::span<const std::uint8_t> text) {
-    if (text.size() < kSignPosition + kFiscalSign.size()) return false;
+    if (text.size() < kFiscalSignInText + kFiscalSign.size()) return false;
     for (std::size_t i = 0; i < kFiscalSign.size(); ++i)
-        if (text[kSignPosition + i] != kFiscalSign[i]) return false;
+        if (text[kFiscalSignInText + i] != kFiscalSign[i]) return false;
     return true;
 }
 
@@ -62,8 +47,8 @@ std::string quoted(const std::string &text) {
 std::string describeLine(std::span<const std::uint8_t> text) {
     if (!text.empty() && text[0] == '^') {
         if (!hasFiscalSign(text)) return "строка со знаком ФП " + quoted(printedText(text));
-        const std::string line = printedText(text.first(kSignPosition)) + "[ФП]" +
-                                 printedText(text.subspan(kSignPosition + kFiscalSign.size()));
+        const std::string line = printedText(text.first(kFiscalSignInText)) + "[ФП]" +
+                                 printedText(text.subspan(kFiscalSignInText + kFiscalSign.size()));
         return "строка со знаком ФП " + quoted(line);
     }
     if (isDoubleWidth(text)) return "строка двойной ширины " + quoted(printedText(text));
@@ -105,10 +90,10 @@ std::string printedText(std::span<const std::uint8_t> text) {
 }
 
 std::string describeCommandFrame(std::span<const std::uint8_t> frame) {
-    if (frame.size() < kTextPosition || frame[0] != ctl::STX) return "байты";
+    if (frame.size() < kLineTextPosition || frame[0] != ctl::STX) return "байты";
     const std::uint8_t command = frame[commandOffset];
     // The body runs from behind the command byte to ETX, which stands before the checksum.
-    std::span<const std::uint8_t> body = frame.subspan(kTextPosition);
+    std::span<const std::uint8_t> body = frame.subspan(kLineTextPosition);
     if (body.size() >= 2 && body[body.size() - 2] == ctl::ETX) body = body.first(body.size() - 2);
     std::string text = "команда " + byteToHex(command) + ": ";
     switch (command) {
@@ -119,26 +104,26 @@ std::string describeCommandFrame(std::span<const std::uint8_t> frame) {
     case kLineCommand:
         return text + describeLine(body);
     case kBoldCommand:
-        if (body.size() < kBoldParameterCount) return text + "строка жирным (без параметров)";
-        return text + "строка жирным " + quoted(printedText(body.subspan(kBoldParameterCount)));
+        if (body.size() < kBoldParameters.size()) return text + "строка жирным (без параметров)";
+        return text + "строка жирным " + quoted(printedText(body.subspan(kBoldParameters.size())));
     default:
         return "команда " + byteToHex(command);
     }
 }
 
 std::string describeReply(std::span<const std::uint8_t> frame) {
-    const std::string replyHex = bytesToHex(frame);
     // An empty frame (STX, ETX) has no result code.
-    if (resultCode(replyHex).empty()) return "ответ без кода результата";
-    return "ответ: " + resultCodeReport(replyHex);
+    const std::optional<std::uint8_t> code = resultCodeByte(bytesToHex(frame));
+    if (!code) return "ответ без кода результата";
+    return "ответ: " + resultCodeText(code);
 }
 
 std::string describeModeReply(std::span<const std::uint8_t> frame) {
-    const std::string replyHex = bytesToHex(frame);
-    const std::string code = modeCode(replyHex);
-    if (code.empty()) return "ответ без режима";
-    const std::string text = modeLine(replyHex);
-    return "ответ: режим " + code + (text.empty() ? " (нет в таблице режимов)" : "-" + text);
+    const std::optional<std::uint8_t> mode = modeByte(bytesToHex(frame));
+    if (!mode) return "ответ без режима";
+    const std::optional<std::string> text = modeText(*mode);
+    return "ответ: режим " + byteToHex(*mode) +
+           (text ? "-" + *text : std::string(" (нет в таблице режимов)"));
 }
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {

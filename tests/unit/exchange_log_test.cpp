@@ -216,6 +216,49 @@ TEST(LogLineStore, KeepsTheLastLinesAndSaysHowManyDropped) {
     EXPECT_EQ(batch.lines[0].text, "line 6");
 }
 
+// The store keeps each line's masked text and only what the shown form changes: both forms
+// come back as they went in, whatever they hold and however far the store has turned over.
+TEST(LogLineStore, GivesBackBothFormsOfEveryLine) {
+    std::string farChange(70000, 'x');
+    farChange[69999] = '*';
+    std::string farShown = farChange;
+    farShown[69999] = '7';
+    const std::vector<LogLine> kinds = {
+        {"     0 мс  ПК→ФР  02 00 ** 3F 03 **  команда 3F: запрос состояния",
+         "     0 мс  ПК→ФР  02 00 30 3F 03 0F  команда 3F: запрос состояния"},
+        {"                  ** ** ** ** ** ** ** ** ** ** ** ** ** ** ** **",
+         "                  4C 91 92 93 94 95 96 97 98 99 9A 9B 9C 9D 9E 9F"},
+        {"—— 04:36:31.120  Состояние ФР", {}},
+        {"", {}},
+        {"masked", "shown, of another length"},
+        {std::string(100000, 'y'), {}}, // longer than a block
+        {farChange, farShown},          // a change beyond the places three bytes can say
+    };
+    LogLineStore store(40);
+    std::vector<LogLine> written;
+    for (int i = 0; i < 300; ++i) {
+        LogLine line = kinds[static_cast<std::size_t>(i) % kinds.size()];
+        const std::string tag = " #" + std::to_string(i);
+        line.text += tag;
+        if (!line.revealed.empty()) line.revealed += tag;
+        store.write(line);
+        written.push_back(line);
+    }
+    std::vector<LogLine> kept = store.snapshot();
+    ASSERT_EQ(kept.size(), 41u);
+    kept.erase(kept.begin()); // the note on the dropped lines
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const LogLine &expected = written[written.size() - kept.size() + i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept[i].shown(false), expected.shown(false));
+        EXPECT_EQ(kept[i].shown(true), expected.shown(true));
+    }
+    // Only the blocks of kept lines stay: the 100 000-byte lines and some 70 000-byte ones.
+    EXPECT_LT(store.bytesHeld(), 2000000u);
+    store.clear();
+    EXPECT_LT(store.bytesHeld(), 1000u);
+}
+
 TEST(TraceFile, AppendsMaskedLinesAsTheyHappen) {
     const std::filesystem::path path = tempPath("tarvel-trace");
     std::filesystem::remove(path);

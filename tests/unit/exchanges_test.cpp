@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST(ConnectExchange, ReadyRegisterIsAskedItsStatus) {
     EXPECT_TRUE(result.status->ran);
     EXPECT_EQ(result.status->replyHex, "02001B03");
     EXPECT_EQ(result.status->resultReport, resultCodeReport("02001B03"));
-    EXPECT_EQ(result.status->memoLines, decodeStatus("02001B03").memoLines);
+    EXPECT_EQ(result.status->memoLines, statusMemoLines(decodeStatus("02001B03")));
     EXPECT_EQ(port.sent, append(append({ENQ, ENQ}, shortFrame(kStatusCommand)), kHandshake));
     EXPECT_TRUE(port.Connected()) << "the connect leaves the port open";
     EXPECT_EQ(reports,
@@ -146,6 +147,84 @@ TEST(ShortCommand, QueriesSendTheirFrameOnlyToAReadyRegister) {
             EXPECT_EQ(result.resultReport, "");
             EXPECT_EQ(port.sent, Bytes{ENQ});
         }
+    }
+}
+
+// The reply is decoded once; the window's texts are made from those values.
+TEST(ShortCommand, TheReplyIsDecodedOnceAndTheTextsMadeFromIt) {
+    struct Case {
+        const char *what;
+        std::uint8_t command;
+        std::vector<ReadEvent> script;
+        ProbeAnswer probe;
+        const char *probeText;
+        std::optional<std::uint8_t> resultCode;
+        const char *resultReport;
+        std::vector<std::string> memo;
+    };
+    // The status reply after STX: frame bytes 1 to 22 (date 31.12.24, 23-59, serial 00012345,
+    // model 1B, mode 01, 42 shifts).
+    const std::vector<ReadEvent> status = {0x00, 0x00, 0x00, 0x24, 0x12, 0x31, 0x23, 0x59,
+                                           0x00, 0x00, 0x00, 0x01, 0x23, 0x45, 0x1B, 0x00,
+                                           0x00, 0x01, 0x00, 0x00, 0x00, 0x42};
+    const Case cases[] = {
+        {"status",
+         kStatusCommand,
+         scriptOf({{ACK}, replyWith(status)}),
+         ProbeAnswer::Ready,
+         "06",
+         0x00,
+         "00-Ошибок нет",
+         {"Режим ФР -01", "Дата  31.12.24", "Время  23-59", "Зав.номер  00012345",
+          "Количество смен -  0042"}},
+        {"wrong password",
+         kStatusCommand,
+         scriptOf({{ACK}, replyWith({0x00, 0x8C})}),
+         ProbeAnswer::Ready,
+         "06",
+         0x8C,
+         "8C-Неверный пароль.Измените пароль на закладке НАСТРОЙКА",
+         {"Нет данных от ФР"}},
+        {"mode",
+         kModeCommand,
+         scriptOf({{ACK}, replyWith({0x00, 0x02})}),
+         ProbeAnswer::Ready,
+         "06",
+         0x02,
+         "02-Ошибка",
+         {"Х-отчеты.Ожидание команды"}},
+        {"busy", kStatusCommand, {NAK}, ProbeAnswer::Busy, "15", std::nullopt, "", {}},
+        {"silent", kModeCommand, {}, ProbeAnswer::None, "00", std::nullopt, "", {}},
+        {"another byte", kStatusCommand, {0x41}, ProbeAnswer{0x41}, "41", std::nullopt, "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSerialPort port;
+        port.scripts[{"COM1", 115200}] = c.script;
+        port.setPortName("COM1");
+        port.setBaudRateValue(115200);
+        ASSERT_TRUE(port.Connect());
+        const ShortCommandResult result = c.command == kStatusCommand
+                                              ? runStatusQuery(port, kPassword, quickContext())
+                                              : runModeQuery(port, kPassword, quickContext());
+        EXPECT_EQ(result.probe, c.probe);
+        EXPECT_EQ(result.probeAnswer, c.probeText);
+        EXPECT_EQ(result.resultCode, c.resultCode);
+        EXPECT_EQ(result.resultReport, c.resultReport);
+        EXPECT_EQ(result.memoLines, c.memo);
+        if (std::string(c.what) == "status") {
+            ASSERT_TRUE(result.status);
+            EXPECT_EQ(result.status->serial.value(), 12345u);
+            EXPECT_EQ(result.status->shifts.value(), 42u);
+            ASSERT_TRUE(result.status->clock());
+            EXPECT_EQ(result.status->clock()->year, 2024);
+            EXPECT_EQ(result.caption, std::optional<std::string>("ТАРВЕЛ-Б2"));
+        } else {
+            EXPECT_FALSE(result.status);
+            EXPECT_FALSE(result.caption);
+        }
+        EXPECT_EQ(result.mode,
+                  std::string(c.what) == "mode" ? std::optional<std::uint8_t>(0x02) : std::nullopt);
     }
 }
 

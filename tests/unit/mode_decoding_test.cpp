@@ -1,6 +1,8 @@
 // Decoding of the mode reply into its code and line of text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -91,6 +93,21 @@ TEST(ModeDecoding, CodeAfterA10AndCodesWithoutARow) {
         SCOPED_TRACE("reply \"" + c.reply + "\"");
         EXPECT_EQ(modeCode(c.reply), c.code);
         EXPECT_EQ(modeLine(c.reply), c.line);
+    }
+}
+
+TEST(ModeDecoding, ModeByteIsTheCodeTheTextShows) {
+    const std::pair<std::string, std::optional<std::uint8_t>> cases[] = {
+        {"02450103", 0x01},        {"02451004", 0x04},         {"0245101003", 0x10},
+        {"02451603", 0x16},        {"02450a03", std::nullopt}, // the reader never writes lower case
+        {"0245100", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto &[reply, mode] : cases) {
+        SCOPED_TRACE("reply \"" + reply + "\"");
+        EXPECT_EQ(modeByte(reply), mode);
+        if (mode) {
+            EXPECT_EQ(modeText(*mode).value_or(""), modeLine(reply));
+        }
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchanges/print_job.h"
 #include "printing/cp1251.h"
+#include "printing/line_markup.h"
 #include "printing/print_text.h"
 #include "printing/sample_receipt.h"
 #include "printing/utf8_text.h"
@@ -163,6 +165,43 @@ TEST(SampleFileText, OnlyACharacterWithoutAWindows1251ByteStopsTheSave) {
     EXPECT_EQ(unsavableText({4, 2, 0x4E2D, false}),
               "Строка 4, позиция 2: символа «中» (U+4E2D) нет в кодировке файла (Windows-1251). "
               "Файл не сохранен.");
+}
+
+// The check before the job and the front ends' check name the same place: a column counts the
+// markup character a bold or double-width line lost.
+TEST(PrintText, MarkedLinesAreCheckedWhereTheOperatorWroteThem) {
+    for (const char *written : {"TO\x03TAL", "!TO\x03TAL", "?TO\x03TAL", "^TO\x03TAL", "\x7F"}) {
+        SCOPED_TRACE(written);
+        const std::vector<std::string> lines = {"TOTAL", written};
+        const PrintText asWritten = encodePrintText({u"TOTAL", cp1251ToUnicode(written)});
+        ASSERT_TRUE(asWritten.refused);
+        const std::optional<UnprintableCharacter> marked =
+            findUnprintable(std::vector<MarkedLine>{markupLine(lines[0]), markupLine(lines[1])});
+        ASSERT_TRUE(marked);
+        EXPECT_EQ(marked->line, asWritten.refused->line);
+        EXPECT_EQ(marked->column, asWritten.refused->column);
+        EXPECT_EQ(marked->character, asWritten.refused->character);
+        EXPECT_TRUE(marked->control);
+        EXPECT_EQ(findUnprintable(lines)->column, asWritten.refused->column);
+    }
+    EXPECT_FALSE(findUnprintable(std::vector<MarkedLine>{markupLine("!Спасибо"), markupLine("")}));
+}
+
+// A control character before a character with no Windows-1251 byte is the one named, and the
+// other way round.
+TEST(PrintText, TheFirstRefusedCharacterOfALineIsNamed) {
+    const std::pair<std::u16string, std::pair<int, bool>> cases[] = {
+        {u"a	😀", {2, true}},
+        {u"a😀	", {2, false}},
+        {u"	", {1, true}},
+        {u"中", {1, false}},
+    };
+    for (const auto &[line, expected] : cases) {
+        const PrintText text = encodePrintText({line});
+        ASSERT_TRUE(text.refused);
+        EXPECT_EQ(text.refused->column, expected.first);
+        EXPECT_EQ(text.refused->control, expected.second);
+    }
 }
 
 // The print job itself refuses a control byte before it touches the port, whoever calls it.

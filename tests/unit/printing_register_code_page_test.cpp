@@ -42,5 +42,18 @@ TEST(PrintingRegisterCodePage, LettersAtTheEdgesOfEachRange) {
     EXPECT_EQ(kodirowka3('7'), '7');
 }
 
+TEST(RegisterCodePage, ReadingBackUndoesTheLettersAndKeepsTheRest) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        SCOPED_TRACE(b);
+        if (byte >= 0xC0) {
+            EXPECT_EQ(fromRegisterCodePage(kodirowka3(byte)), byte);
+        } else if (byte < 0x80 || (byte >= 0xB0 && byte < 0xC0)) {
+            // No letter of the register's code page stands here.
+            EXPECT_EQ(fromRegisterCodePage(byte), byte);
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvel

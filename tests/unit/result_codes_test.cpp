@@ -1,8 +1,12 @@
 // The result-code report shown in the status bar after every reply.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "link/command_frame.h"
+#include "link/hex_text.h"
 #include "link/result_codes.h"
 
 namespace tarvel {
@@ -51,6 +55,26 @@ TEST(ResultCodeReport, UnknownAndShortReplies) {
         SCOPED_TRACE("reply \"" + reply + "\"");
         EXPECT_EQ(resultCodeReport(reply), report);
     }
+}
+
+TEST(ResultCodeText, TheCodeAsANumberGivesTheSameReport) {
+    for (int code = 0; code < 256; ++code) {
+        const std::string digits = byteToHex(static_cast<std::uint8_t>(code));
+        SCOPED_TRACE("code " + digits);
+        const std::string reply = "0241" + digits + "03";
+        EXPECT_EQ(resultCodeByte(reply), std::optional<std::uint8_t>(code));
+        EXPECT_EQ(resultCodeText(static_cast<std::uint8_t>(code)), resultCodeReport(reply));
+    }
+    EXPECT_EQ(resultCodeText(std::nullopt), "Нет ответа от ФР-Ошибка");
+    EXPECT_EQ(resultCodeByte("0203"), std::nullopt);
+    EXPECT_EQ(resultCodeByte("02418c03"), std::nullopt);
+}
+
+TEST(ResultCodeText, OnlyAWrongPasswordTakesTheAdvice) {
+    EXPECT_EQ(resultCodeText(0x8C, ". Advice"), "8C-Неверный пароль. Advice");
+    EXPECT_EQ(resultCodeText(0x8C), "8C-Неверный пароль.Измените пароль на закладке НАСТРОЙКА");
+    EXPECT_EQ(resultCodeText(0x67, ". Advice"), "67-Нет бумаги");
+    EXPECT_EQ(resultCodeText(0x16, ". Advice"), "16-Ошибка");
 }
 
 } // namespace

@@ -44,14 +44,9 @@ std::vector<std::string> splitLines(const std::string &text) {
 void OperatorPresenter::printLines(std::vector<MarkedLine> lines) {
     if (runner_.running()) return;
     // A control byte would be taken as part of the frame; refused before anything is sent.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const bool markupTaken =
-            lines[i].style == LineStyle::Bold || lines[i].style == LineStyle::Double;
-        if (const auto found = findUnprintableInLine(lines[i].text, static_cast<int>(i) + 1,
-                                                     markupTaken ? 2 : 1)) {
-            refusePrint(*found);
-            return;
-        }
+    if (const auto found = findUnprintable(lines)) {
+        refusePrint(*found);
+        return;
     }
     const std::uint8_t password = passwordByte();
     const int total = static_cast<int>(lines.size());

@@ -16,9 +16,8 @@ namespace {
 class ExchangeRunnerTest : public ::testing::Test {
 protected:
     FakeView view;
-    ExchangeRunner runner{[this](std::function<void()> call) {
-        view.postToWindowThread(std::move(call));
-    }};
+    ExchangeRunner runner{
+        [this](std::function<void()> call) { view.postToWindowThread(std::move(call)); }};
     std::vector<int> seen; // touched on the window's thread only
     bool done = false;
 };

@@ -1,26 +1,13 @@
 // The window's queue of calls from other threads.
 #include "app/window_thread_queue.h"
 
-#ifdef _WIN32
-#include <QWinEventNotifier>
-#else
-#include <QSocketNotifier>
-#endif
-
 WindowThreadQueue::WindowThreadQueue(QObject *parent) : QObject(parent) {
     // Cleared before the queue is read: a wake-up given meanwhile wakes the window again.
     auto woken = [this] {
         wake_.clear();
         runPosted();
     };
-#ifdef _WIN32
-    auto *notifier = new QWinEventNotifier(wake_.waitHandle(), this);
-    connect(notifier, &QWinEventNotifier::activated, this, woken);
-#else
-    auto *notifier = new QSocketNotifier(wake_.pollDescriptor(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, woken);
-#endif
-    wakeNotifier_ = notifier;
+    wakeNotifier_ = watchWakeSignal(woken);
 }
 
 WindowThreadQueue::~WindowThreadQueue() {

@@ -22,6 +22,9 @@ public:
 
 private:
     void runPosted();
+    // The event loop's watch on wake_, calling `woken` when it is woken: a socket notifier on
+    // POSIX, an event notifier on Windows (window_thread_queue_posix.cpp, _win32.cpp).
+    QObject *watchWakeSignal(std::function<void()> woken);
 
     std::mutex mutex_; // guards posted_ and closed_
     std::deque<std::function<void()>> posted_;

@@ -31,6 +31,7 @@
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
 #include "platform/file_io.h"
+#include "platform/local_time.h"
 #include "platform/shown_text.h"
 #include "printing/utf8_text.h"
 #include "settings/stored_settings.h"
@@ -108,19 +109,6 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
         throw Refusal{cause, source + ": «" + setup.speedText + "» — не скорость"};
     setup.speed = *speed;
     return setup;
-}
-
-// "dd.mm.yyyy hh:mm:ss", local time, as the window heads its trace file.
-std::string localTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-#ifdef _WIN32
-    localtime_s(&parts, &now);
-#else
-    localtime_r(&now, &parts);
-#endif
-    char text[32];
-    return std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &parts) ? text : "";
 }
 
 // The trace of "--trace FILE" ("-": standard error) while it is attached; its last step is
@@ -227,7 +215,8 @@ int run(const CliOptions &options) {
             std::cerr << "tarvel-cli: --trace: журнал обмена больше не пишется: " << reason
                       << std::endl;
         });
-        traceFile->writeText(traceHeader("tarvel-cli " TARVEL_VERSION, localTimeText()));
+        traceFile->writeText(
+            traceHeader("tarvel-cli " TARVEL_VERSION, platform::localDateTimeText()));
     }
 
     PortHolder driver;

@@ -9,6 +9,7 @@
 #include "operator/operator_texts.h"
 #include "operator/operator_view.h"
 #include "platform/file_io.h"
+#include "platform/local_time.h"
 #include "platform/shown_text.h"
 #include "version.h"
 
@@ -18,19 +19,6 @@ namespace {
 
 std::string toolName() {
     return "Tarvel Print " TARVEL_VERSION;
-}
-
-std::string now() {
-    const std::time_t seconds = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
-    return text;
 }
 
 // The file name's extension: what follows its last dot, if anything does.
@@ -44,14 +32,6 @@ bool hasExtension(const std::string &path) {
 bool exists(const std::string &path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::path(path), error);
-}
-
-// A path as the operator's system writes it.
-std::string nativeSeparators(std::string path) {
-#ifdef _WIN32
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
 }
 
 } // namespace
@@ -113,7 +93,7 @@ bool LogKeeper::startTrace(const std::string &path, std::string &error) {
     trace->onWriteFailure([this](const std::string &reason) {
         view_.postToWindowThread([this, reason] { traceFailed(reason); });
     });
-    trace->writeText(traceHeader(toolName(), now()));
+    trace->writeText(traceHeader(toolName(), platform::localDateTimeText()));
     trace_ = std::move(trace);
     log_.attach(*trace_);
     return true;
@@ -137,8 +117,8 @@ std::string LogKeeper::header(bool passwordShown) const {
                                           : "Порт: " + platform::escapeControls(name) +
                                                 ", устройство " + platform::escapeControls(device) +
                                                 ", скорость " + std::to_string(speed);
-    return toolName() + " — журнал обмена, сохранён " + now() + "\n" + port +
-           "\nПароль: " + (passwordShown ? "показан" : "скрыт") + "\n\n";
+    return toolName() + " — журнал обмена, сохранён " + platform::localDateTimeText() + "\n" +
+           port + "\nПароль: " + (passwordShown ? "показан" : "скрыт") + "\n\n";
 }
 
 std::string LogKeeper::savedText(bool passwordShown) const {
@@ -164,7 +144,7 @@ void LogKeeper::saveLog(bool passwordShown) {
             platform::replaceFile(std::filesystem::path(std::u8string(name.begin(), name.end())),
                                   savedText(passwordShown))) {
         view_.message(kApplicationTitle,
-                      "Журнал не сохранен: " + nativeSeparators(name) + " — " +
+                      "Журнал не сохранен: " + platform::nativeSeparators(name) + " — " +
                           platform::fileErrorReason(error),
                       OperatorView::Icon::Error);
         return;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace tarvel {
 
 LogClockSource systemLogClock() {
@@ -16,12 +18,7 @@ LogClockSource systemLogClock() {
                     std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
                         .count() %
                     1000;
-                std::tm local{};
-#ifdef _WIN32
-                localtime_s(&local, &seconds);
-#else
-                localtime_r(&seconds, &local);
-#endif
+                const std::tm local = platform::localTime(seconds);
                 char text[32];
                 std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                               local.tm_sec, static_cast<int>(ms));

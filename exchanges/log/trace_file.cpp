@@ -6,11 +6,7 @@
 
 #include <cerrno>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/local_time.h"
 
 namespace tarvel {
 
@@ -54,11 +50,7 @@ void TraceFile::write(const LogLine &line) {
 }
 
 std::string traceHeader(const std::string &tool, const std::string &startedAt) {
-#ifdef _WIN32
-    const long long pid = _getpid();
-#else
-    const long long pid = ::getpid();
-#endif
+    const long long pid = platform::processId();
     return tool + " — журнал обмена, начат " + startedAt + ", процесс " + std::to_string(pid);
 }
 

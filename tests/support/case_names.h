@@ -38,14 +38,30 @@ inline std::string bytesName(std::string_view bytes) {
         if (!name.empty()) name += '_';
         inWord = false;
         switch (byte) {
-        case '\r': name += "CR"; break;
-        case '\n': name += "LF"; break;
-        case '\t': name += "Tab"; break;
-        case ' ': name += "Space"; break;
-        case '!': name += "Bang"; break;
-        case '?': name += "Question"; break;
-        case '^': name += "Caret"; break;
-        case '#': name += "Hash"; break;
+        case '\r':
+            name += "CR";
+            break;
+        case '\n':
+            name += "LF";
+            break;
+        case '\t':
+            name += "Tab";
+            break;
+        case ' ':
+            name += "Space";
+            break;
+        case '!':
+            name += "Bang";
+            break;
+        case '?':
+            name += "Question";
+            break;
+        case '^':
+            name += "Caret";
+            break;
+        case '#':
+            name += "Hash";
+            break;
         default: {
             char code[4];
             std::snprintf(code, sizeof code, "x%02X", byte);

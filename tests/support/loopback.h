@@ -76,8 +76,7 @@ inline bool listensOnLoopback(pid_t pid, int port) {
         for (const auto &entry :
              std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
             std::error_code closed; // a descriptor may close while we look
-            if (std::filesystem::read_symlink(entry.path(), closed).string() == socket)
-                return true;
+            if (std::filesystem::read_symlink(entry.path(), closed).string() == socket) return true;
         }
     } catch (const std::filesystem::filesystem_error &) {
         // the process ended while we looked

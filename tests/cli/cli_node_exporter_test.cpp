@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/cli_fixture.h"
-#include "cli/node_exporter_process.h"
+#include "support/node_exporter_process.h"
 
 namespace tarvel::testing {
 namespace {

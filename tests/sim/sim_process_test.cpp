@@ -2,6 +2,7 @@
 // without using the processor, clearing an exclusive flag a killed tool left, refusing bad
 // options and trace or tape files it must not write.
 #include "sim/tool_side.h"
+#include "support/case_names.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFileCase{"traceThroughALink", {"--trace", "@link"}, false},
         OutputFileCase{"traceAppendedThroughALink", {"--trace", "@link", "--trace-append"}, false},
         OutputFileCase{"tapeThroughALink", {"--tape", "@link"}, false},
-        OutputFileCase{"newTraceAndTape", {"--trace", "@new", "--tape", "@tape"}, true}));
+        OutputFileCase{"newTraceAndTape", {"--trace", "@new", "--tape", "@tape"}, true}),
+    testing::CaseName{});
 
 TEST(SimProcessLife, AnAppendedTraceGetsTheNewBytesAfterTheOldLines) {
     char pattern[] = "/tmp/tarvel-sim-files-XXXXXX";

@@ -10,35 +10,17 @@
 #include <fcntl.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "support/child_process.h"
+#include "support/loopback.h"
 
 namespace tarvel::testing {
-
-// True when something listens on 127.0.0.1:port, read from the kernel's table, so the check
-// itself opens no connection (a connection would open the serial device behind the server).
-inline bool listeningOnLoopback(int port) {
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-    std::getline(table, line); // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (local == wanted && state == "0A") return true;
-    }
-    return false;
-}
 
 class Ser2netProcess {
 public:
@@ -96,14 +78,19 @@ public:
                                                  O_WRONLY | O_CREAT | O_APPEND, 0600);
             });
         if (failed != 0) throw std::runtime_error("cannot start ser2net");
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(listeningOnLoopback(rawPort_) && listeningOnLoopback(telnetPort_))) {
-            if (process_.ended()) throw std::runtime_error("ser2net ended at start: " + errors());
-            if (std::chrono::steady_clock::now() > giveUp) {
-                stop();
-                throw std::runtime_error("ser2net did not listen: " + errors());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Ready when ser2net itself listens on both ports.
+        const auto listening = [this] {
+            return listensOnLoopback(process_.pid(), rawPort_) &&
+                   listensOnLoopback(process_.pid(), telnetPort_);
+        };
+        switch (process_.awaitReady(listening, std::chrono::seconds(20))) {
+        case ChildProcess::Readiness::Ready:
+            return;
+        case ChildProcess::Readiness::Ended:
+            throw std::runtime_error("ser2net ended at start: " + errors());
+        default:
+            stop();
+            throw std::runtime_error("ser2net did not listen: " + errors());
         }
     }
 

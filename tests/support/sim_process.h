@@ -213,21 +213,22 @@ private:
             throw std::runtime_error("cannot start " + binary);
         }
 
+        // Ready when it says so on the pipe; a simulator that dies or closes the pipe first ends
+        // the wait at once.
         std::string said;
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (said.find("ready\n") == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                giveUp - std::chrono::steady_clock::now());
-            pollfd p{ready[0], POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        const auto saidReady = [&] {
+            pollfd readable{ready[0], POLLIN, 0};
             char buffer[32];
-            ssize_t n = read(ready[0], buffer, sizeof buffer);
-            if (n <= 0) break; // the simulator closed the pipe or died without saying ready
-            said.append(buffer, n);
-        }
+            ssize_t n = 0;
+            while (poll(&readable, 1, 0) > 0 && (n = read(ready[0], buffer, sizeof buffer)) > 0)
+                said.append(buffer, static_cast<std::size_t>(n));
+            return said.find("ready\n") != std::string::npos;
+        };
+        const auto readiness = process_.awaitReady(saidReady, std::chrono::seconds(30), ready[0]);
         close(ready[0]);
-        if (said.find("ready\n") == std::string::npos) {
-            int status = stop();
+        if (readiness != ChildProcess::Readiness::Ready) {
+            const int status =
+                readiness == ChildProcess::Readiness::Ended ? process_.lastExit() : stop();
             throw std::runtime_error("tarvel-sim did not become ready (exit status " +
                                      std::to_string(status) + ")");
         }

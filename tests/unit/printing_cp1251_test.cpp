@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "printing/cp1251.h"
@@ -34,6 +35,13 @@ struct KnownCharacter {
     std::uint8_t byte;
 };
 
+// A case's name: its character's code point, "U0410" for "А".
+std::string characterName(const KnownCharacter &c) {
+    char name[8];
+    std::snprintf(name, sizeof name, "U%04X", static_cast<unsigned>(c.character));
+    return name;
+}
+
 class PrintingCp1251Known : public ::testing::TestWithParam<KnownCharacter> {};
 
 TEST_P(PrintingCp1251Known, MapsBothWays) {
@@ -53,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         KnownCharacter{u'€', 0x88}, KnownCharacter{u'«', 0xAB}, KnownCharacter{u'»', 0xBB},
         KnownCharacter{u'\u00A0', 0xA0}, KnownCharacter{u'Ђ', 0x80}, KnownCharacter{u'Ґ', 0xA5},
         KnownCharacter{u'ґ', 0xB4}, KnownCharacter{u'І', 0xB2}, KnownCharacter{u'ї', 0xBF},
-        KnownCharacter{u'™', 0x99}, KnownCharacter{u'\u0098', 0x98}));
+        KnownCharacter{u'™', 0x99}, KnownCharacter{u'\u0098', 0x98}),
+    [](const auto &info) { return characterName(info.param); });
 
 TEST(PrintingCp1251, CyrillicAlphabetIsContiguous) {
     for (int i = 0; i < 64; ++i) {

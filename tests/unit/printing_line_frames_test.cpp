@@ -169,7 +169,8 @@ TEST_P(PrintingFiscalSignLength, FrameIsWholeWithSignAndChecksumThroughEtx) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PrintingFiscalSignLength,
-                         ::testing::Values(1, 7, 11, 12, 15, 32, 54, 55, 56, 64, 65, 300));
+                         ::testing::Values(1, 7, 11, 12, 15, 32, 54, 55, 56, 64, 65, 300),
+                         [](const auto &info) { return "length" + std::to_string(info.param); });
 
 TEST(PrintingFiscalSign, ElevenCharactersKeepTheirTextTwelveCarryTheSign) {
     const std::string eleven = "^1234567890";

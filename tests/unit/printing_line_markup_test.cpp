@@ -4,6 +4,7 @@
 #include <string>
 
 #include "printing/line_markup.h"
+#include "support/case_names.h"
 
 namespace tarvel {
 namespace {
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{" !x", LineStyle::Plain, " !x"}, MarkupCase{"x!", LineStyle::Plain, "x!"},
         MarkupCase{"#1234", LineStyle::Plain, "#1234"},
         MarkupCase{std::string("\0!", 2), LineStyle::Plain, std::string("\0!", 2)},
-        MarkupCase{"\xC8\xD2\xCE\xC3", LineStyle::Plain, "\xC8\xD2\xCE\xC3"}));
+        MarkupCase{"\xC8\xD2\xCE\xC3", LineStyle::Plain, "\xC8\xD2\xCE\xC3"}),
+    [](const auto &info) { return testing::bytesName(info.param.line); });
 
 TEST(PrintingLineMarkup, EachStyleGetsItsOwnFrame) {
     const std::string text = "^ABC DEFGHIJK";

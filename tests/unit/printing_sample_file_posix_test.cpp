@@ -23,6 +23,7 @@
 
 #include "printing/cp1251.h"
 #include "printing/sample_file.h"
+#include "support/case_names.h"
 #include "support/file_contents.h"
 
 using tarvel::testing::fileContents;
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineBreakCase{"one\rtwo\r", "one\ntwo\n"},
                       LineBreakCase{"a\r\nb\rc\nd", "a\nb\nc\nd"}, LineBreakCase{"\n\r", "\n\n"},
                       LineBreakCase{"\r\r\n\n", "\n\n\n"}, LineBreakCase{"\r", "\n"},
-                      LineBreakCase{"no break", "no break"}, LineBreakCase{"", ""}));
+                      LineBreakCase{"no break", "no break"}, LineBreakCase{"", ""}),
+    [](const auto &info) { return testing::bytesName(info.param.file); });
 
 TEST_F(PrintingSampleFile, EveryByteButTheBreaksSurvivesOpenThenSave) {
     std::string bytes;
@@ -423,7 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedSaveCase{"readOnlyFileInOwnFolder", Who::Operator, 0755, Who::Operator,
                                      Group::Operators, 0444, false, Outcome::Refused},
                       SharedSaveCase{"anotherUsersFileTheOperatorMayOnlyRead", Who::Other, 0777,
-                                     Who::Other, Group::Others, 0644, false, Outcome::Refused}));
+                                     Who::Other, Group::Others, 0644, false, Outcome::Refused}),
+    testing::CaseName{});
 
 TEST_F(PrintingSampleFile, SaveOfAHardLinkedFileReachesEveryName) {
     const std::string file = path("receipt.txt");
@@ -524,7 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
         StickyLinkCase{"strangersLinkInFolderWithoutStickyBit", 0777, 0, LinkOwner::Stranger, false,
                        false},
         StickyLinkCase{"strangersLinkInStickyFolderOnlyItsOwnerWrites", 01755, 0,
-                       LinkOwner::Stranger, false, false}));
+                       LinkOwner::Stranger, false, false}),
+    testing::CaseName{});
 
 } // namespace
 } // namespace tarvel

@@ -1,6 +1,7 @@
 // The settings file when something other than a plain file stands at its name: a pipe, a
 // folder, a device, or a link to one of them. The window must appear, say so once, start from
 // the defaults, and at close refuse to store rather than replace what is there.
+#include "support/case_names.h"
 #include "window_fixture.h"
 
 #include <QSettings>
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                             [](const fs::path &at, const fs::path &root) {
                                 return makeDevice(root / "null") && linkTo(at, root / "null");
                             },
-                            "устройство"}));
+                            "устройство"}),
+    tarvel::testing::CaseName{});
 
 TEST_F(WindowTest, ALinkedSettingsFileIsReadAndStoredThroughTheLink) {
     fs::create_directories(configDir);

@@ -9,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "support/child_process.h"
+#include "support/loopback.h"
 
 namespace tarvel::testing {
 
@@ -24,7 +24,12 @@ public:
         for (int attempt = 0; attempt < 5 && !process_.running(); ++attempt) {
             port_ = freeLoopbackPort();
             start(textfileDir, logPath);
-            if (!awaitListening()) process_.terminate(std::chrono::seconds(10));
+            // Ready when it listens on its port itself; it ends at once when another program
+            // took the port since we picked it, and the next try picks another.
+            const auto listening = [this] { return listensOnLoopback(process_.pid(), port_); };
+            if (process_.awaitReady(listening, std::chrono::seconds(30)) !=
+                ChildProcess::Readiness::Ready)
+                process_.terminate(std::chrono::seconds(10));
         }
         if (!process_.running())
             throw std::runtime_error("node_exporter did not come up; see " + logPath);
@@ -65,20 +70,6 @@ private:
                                                             O_WRONLY | O_CREAT | O_APPEND, 0644);
                            posix_spawn_file_actions_adddup2(&actions, 1, 2);
                        });
-    }
-
-    // Until it accepts a connection; false when it ended first (its port was taken) or after a
-    // generous start-up time.
-    bool awaitListening() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!process_.ended() && std::chrono::steady_clock::now() < giveUp) {
-            if (const int fd = connectToLoopback(port_); fd >= 0) {
-                close(fd);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
     }
 
     ChildProcess process_;

@@ -36,6 +36,8 @@ public:
     void Disconnect() override { inner_.Disconnect(); }
     bool Connected() const override { return inner_.Connected(); }
     const PortOpenFailure &lastOpenFailure() const override { return inner_.lastOpenFailure(); }
+    std::vector<PortNote> openNotes() const override { return inner_.openNotes(); }
+    void announceFrame(std::size_t length) override { inner_.announceFrame(length); }
     void setTimings(const LineTimings &timings) override { inner_.setTimings(timings); }
     void setStopSignal(const StopSignal *stop) override { inner_.setStopSignal(stop); }
     bool SendByte(std::uint8_t byte) override { return inner_.SendByte(byte); }

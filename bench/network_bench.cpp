@@ -93,14 +93,14 @@ void round(SimProcess &sim, std::vector<Route> &routes, int &retries) {
 
 int run() {
     SimProcess sim({"--name", "COM1", "--speed", kSpeedText, "--pace"});
-    Ser2netProcess nodelay(sim.portPath(), "9600n81", "9600e71", true);
+    Ser2netProcess recipe(sim.portPath(), "9600n81", "9600e71", true);
     Ser2netProcess plain(sim.portPath(), "9600n81", "9600e71", false);
     std::vector<Route> routes{
         {"the pseudo-terminal", sim.portPath(), {}, {}, {}},
-        {"tcp:// (ser2net, accepter tcp(nodelay))", nodelay.rawUrl(), {}, {}, {}},
-        {"rfc2217:// (ser2net, accepter tcp(nodelay))", nodelay.telnetUrl(), {}, {}, {}},
-        {"tcp:// (ser2net, accepter tcp)", plain.rawUrl(), {}, {}, {}},
-        {"rfc2217:// (ser2net, accepter tcp)", plain.telnetUrl(), {}, {}, {}},
+        {"tcp:// (ser2net, README recipe)", recipe.rawUrl(), {}, {}, {}},
+        {"rfc2217:// (ser2net, README recipe)", recipe.telnetUrl(), {}, {}, {}},
+        {"tcp:// (ser2net, its defaults)", plain.rawUrl(), {}, {}, {}},
+        {"rfc2217:// (ser2net, its defaults)", plain.telnetUrl(), {}, {}, {}},
     };
     int retries = 0;
     for (int job = 0; job < kJobs; ++job)
@@ -116,11 +116,17 @@ int run() {
     for (std::size_t i = 1; i < routes.size(); ++i) {
         const Route &r = routes[i];
         const double ratio = median(r.jobsS) / median(local.jobsS);
-        table.row(format("Print job at 9600, paced register, over %s: wall time (median of %d)",
-                         r.label.c_str(), kJobs),
-                  format("%.3f s vs %.3f s on the pseudo-terminal: x%.2f", median(r.jobsS),
-                         median(local.jobsS), ratio),
-                  format("<= x%.2f", kPrintGoal), ratio <= kPrintGoal);
+        // The goal holds for the README's recipe; ser2net's defaults are shown beside it.
+        const bool recipe = i <= 2;
+        const std::string measured = format("%.3f s vs %.3f s on the pseudo-terminal: x%.2f",
+                                            median(r.jobsS), median(local.jobsS), ratio);
+        const std::string figure =
+            format("Print job at 9600, paced register, over %s: wall time (median of %d)",
+                   r.label.c_str(), kJobs);
+        if (recipe)
+            table.row(figure, measured, format("<= x%.2f", kPrintGoal), ratio <= kPrintGoal);
+        else
+            table.row(figure, measured, "");
         table.row("  reaction latency, median and p99",
                   format("%.3f / %.3f ms vs %.3f / %.3f ms (%zu reactions)", median(r.reactionsMs),
                          percentile(r.reactionsMs, 0.99), median(local.reactionsMs),
@@ -141,8 +147,11 @@ int run() {
     table.note(format(
         "Network rows: ser2net on loopback in front of the paced simulator, the routes taken in "
         "turn in each of %d rounds. A register that sends at line speed hands ser2net a reply "
-        "byte by byte; an accepter without nodelay gathers them by Nagle's rule and holds all but "
-        "the first until the tool acknowledges, which it does at once (TCP_QUICKACK). Status "
+        "byte by byte. The README recipe (accepter tcp(nodelay), chardelay: false) has ser2net "
+        "send "
+        "each byte at once; by default it holds a byte for a few character times (chardelay) and "
+        "then gathers by Nagle's rule until the tool acknowledges, which it does at once "
+        "(TCP_QUICKACK). Status "
         "runs that found the line still held by the previous connection and were run again: %d.",
         kJobs, retries));
     return 0;

@@ -26,28 +26,30 @@ class Ser2netProcess {
 public:
     // `rawSettings` and `telnetSettings`: the serial line each accepter opens the device with
     // ("115200n81"); a test that proves RFC 2217 sets the line starts from a wrong one.
-    // `nodelay` false: accepters as ser2net has them by default, which gather what the line
-    // gives by Nagle's rule (a benchmark compares).
+    // `recipe` false: connections as ser2net has them by default, which hold each byte the line
+    // gives for a few character times and then gather by Nagle's rule (a benchmark compares).
     explicit Ser2netProcess(std::string device, std::string rawSettings = "115200n81",
-                            std::string telnetSettings = "9600e71", bool nodelay = true)
+                            std::string telnetSettings = "9600e71", bool recipe = true)
         : device_(std::move(device)), rawPort_(freeLoopbackPort()),
           telnetPort_(freeLoopbackPort()) {
         char folder[] = "/tmp/tarvel-ser2net-XXXXXX";
         if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
         folder_ = folder;
         std::ofstream config(folder_ + "/ser2net.yaml");
-        // The README's recipe: nodelay on the accepter, so ser2net sends what the line gave it
-        // at once instead of gathering it by Nagle's rule until our acknowledgement.
-        const std::string tcp = nodelay ? "tcp(nodelay)" : "tcp";
+        // The README's recipe: nodelay on the accepter and no character delay, so ser2net sends
+        // each byte as the line gives it, instead of holding it for the next ones.
+        const std::string tcp = recipe ? "tcp(nodelay)" : "tcp";
+        const std::string options =
+            recipe ? "  options:\n    kickolduser: true\n    chardelay: false\n"
+                   : "  options:\n    kickolduser: true\n";
         config << "%YAML 1.1\n---\n"
                << "connection: &raw\n"
                << "  accepter: " << tcp << ",127.0.0.1," << rawPort_ << "\n"
                << "  connector: serialdev," << device_ << "," << rawSettings << ",local\n"
-               << "  options:\n    kickolduser: true\n"
-               << "connection: &rfc2217\n"
+               << options << "connection: &rfc2217\n"
                << "  accepter: telnet(rfc2217)," << tcp << ",127.0.0.1," << telnetPort_ << "\n"
                << "  connector: serialdev," << device_ << "," << telnetSettings << ",local\n"
-               << "  options:\n    kickolduser: true\n";
+               << options;
         config.close();
         start();
     }

@@ -1,8 +1,8 @@
 // Port box tooltips, renewed whenever the list opens.
 #include "app/port_tooltips.h"
 
-#include "app/settings_store.h"
 #include "link/port_inventory.h"
+#include "settings/stored_settings.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -28,7 +28,7 @@ void PortToolTips::setDeviceRoots(std::string devRoot, std::string sysRoot) {
 
 void PortToolTips::refresh() {
     tarvel::PortNameContext context = tarvel::portNameContextFromEnvironment();
-    context.mapping = SettingsStore::portMapping();
+    context.mapping = tarvel::settings::loadStoredSettings().portMapping;
     context.devRoot = devRoot_;
     context.sysRoot = sysRoot_;
     // An editable box puts the current item's text back into its line edit whenever that

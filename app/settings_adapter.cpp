@@ -1,46 +1,46 @@
-// Each setting as SettingsStore reads or writes it, in UTF-8.
+// The presenter's settings over the shared settings reader, in UTF-8, with the window's sentence
+// when the file cannot be read.
 #include "app/settings_adapter.h"
 
-#include "app/settings_store.h"
+#include "settings/stored_settings.h"
 
-namespace {
-
-std::optional<std::string> utf8(const std::optional<QString> &text) {
-    if (!text) return std::nullopt;
-    return text->toStdString();
-}
-
-} // namespace
+#include <QFile>
+#include <QString>
 
 void SettingsFileSettings::ensureExists() {
-    SettingsStore::ensureExists();
+    tarvel::settings::ensureSettingsExist();
 }
 
 std::optional<std::string> SettingsFileSettings::readProblem() {
-    return utf8(SettingsStore::readProblem());
+    const tarvel::settings::StoredSettings stored = tarvel::settings::loadStoredSettings();
+    if (stored.problem.empty()) return std::nullopt;
+    const QString path =
+        QFile::decodeName(QByteArray::fromStdString(tarvel::settings::storedSettingsPath()));
+    return "Не удалось прочитать настройки из файла «" + path.toStdString() +
+           "»: " + stored.problem + "\nПорт и скорость взяты по умолчанию.";
 }
 
 std::optional<std::string> SettingsFileSettings::port() {
-    return utf8(SettingsStore::port());
+    return tarvel::settings::loadStoredSettings().port;
 }
 
 std::optional<std::string> SettingsFileSettings::speed() {
-    return utf8(SettingsStore::speed());
+    return tarvel::settings::loadStoredSettings().speed;
 }
 
 std::string SettingsFileSettings::defaultPassword() {
-    return SettingsStore::defaultPassword().toStdString();
+    return tarvel::settings::loadStoredSettings().password;
 }
 
 std::map<std::string, std::string> SettingsFileSettings::portMapping() {
-    return SettingsStore::portMapping();
+    return tarvel::settings::loadStoredSettings().portMapping;
 }
 
 int SettingsFileSettings::networkTimeoutMs() {
-    return SettingsStore::networkTimeoutMs();
+    return tarvel::settings::loadStoredSettings().networkTimeoutMs;
 }
 
 std::optional<std::string> SettingsFileSettings::store(const std::string &port,
                                                        const std::string &speed) {
-    return utf8(SettingsStore::store(QString::fromStdString(port), QString::fromStdString(speed)));
+    return tarvel::settings::storeSettings(port, speed);
 }

@@ -1,4 +1,4 @@
-// The presenter's settings over the window's settings file (SettingsStore).
+// The presenter's settings over the per-user settings (settings/stored_settings.h).
 #pragma once
 
 #include "operator/operator_settings.h"

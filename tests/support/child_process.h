@@ -79,8 +79,8 @@ public:
         while (true) {
             if (isReady()) return Readiness::Ready;
             if (ended()) return Readiness::Ended;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now());
+            // Rounded up: a wait cut to the millisecond below would give up before `limit`.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
             if (left.count() <= 0) return Readiness::TimedOut;
             pollfd watched[2] = {{pidfd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             const int count = wakeFd >= 0 ? 2 : 1;

@@ -68,6 +68,14 @@ if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM AND TARVEL_HOS
                                                           LABELS windows)
 endif()
 
+# tarvel-cli.exe's network ports (Winsock) against ser2net on loopback in front of tarvel-sim.
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM)
+  add_test(NAME windows_cli_network
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_network.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tarvel-cli> ${TARVEL_HOST_SIM})
+  set_tests_properties(windows_cli_network PROPERTIES TIMEOUT 300 LABELS windows)
+endif()
+
 # tarvel-cli.exe in a Russian locale, on files and a console with Cyrillic names and texts. The
 # probe sets the console's code pages, runs the tool and reads them back.
 add_executable(tarvel_console_probe ${CMAKE_CURRENT_SOURCE_DIR}/wine/console_probe/main.cpp)

@@ -3,10 +3,13 @@
 // ends a look-up, a connect or a read at once. Only calls Windows 7 has.
 #include "link/net_socket.h"
 
-#include <mstcpip.h>
-#include <windows.h>
+// winsock2.h before windows.h, and mstcpip.h after both, which it needs.
 #include <winsock2.h>
+
+#include <windows.h>
 #include <ws2tcpip.h>
+
+#include <mstcpip.h>
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,7 @@
 // Turns the serial layer's open failure into words: every kind is worded here, once.
 #include "link/port_failure_text.h"
 
+#include "link/com_name.h"
 #include "platform/shown_text.h"
 
 namespace tarvel {
@@ -19,11 +20,19 @@ PortFailureWords portFailureWords(const PortOpenFailure &failure, const std::str
     switch (failure.kind) {
     case Kind::None:
         return {failure.notice, {}};
-    case Kind::NoSuchPort:
+    case Kind::NoSuchPort: {
+        // A COM name typed on a Russian keyboard layout looks right and names nothing.
+        const std::optional<std::string> latin = latinComName(typedName);
+        const std::string hint = latin ? ". В имени «" + portName +
+                                             "» русские буквы вместо латинских: наберите " +
+                                             *latin + " в английской раскладке"
+                                       : "";
         if (device == portName)
-            return {"Порт «" + portName + "» не найден на этом компьютере", "нет такого порта"};
-        return {withReason("Порт «" + portName + "» (" + device + ") не найден"),
+            return {"Порт «" + portName + "» не найден на этом компьютере" + hint,
+                    "нет такого порта"};
+        return {withReason("Порт «" + portName + "» (" + device + ") не найден") + hint,
                 "нет такого порта"};
+    }
     case Kind::NotATerminal:
         return {withReason("«" + device + "» — не последовательный порт"),
                 "не последовательный порт"};

@@ -47,8 +47,7 @@ constexpr std::array kWinsockErrors{
 std::string winsockErrorText(int code) {
     for (const WinsockError &error : kWinsockErrors)
         if (error.code == code)
-            return std::string(error.words) + " (" + error.name + ", " + std::to_string(code) +
-                   ")";
+            return std::string(error.words) + " (" + error.name + ", " + std::to_string(code) + ")";
     return {};
 }
 

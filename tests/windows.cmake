@@ -76,6 +76,15 @@ if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM)
   set_tests_properties(windows_cli_network PROPERTIES TIMEOUT 300 LABELS windows)
 endif()
 
+# tarvel-cli.exe on COM10 and above, the registry's list of serial ports, Cyrillic COM names.
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM)
+  add_test(NAME windows_cli_ports
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_ports.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tarvel-cli> ${TARVEL_HOST_SIM} ${TARVEL_COM_LINKS})
+  set_tests_properties(windows_cli_ports PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports
+                                                     LABELS windows)
+endif()
+
 # tarvel-cli.exe in a Russian locale, on files and a console with Cyrillic names and texts. The
 # probe sets the console's code pages, runs the tool and reads them back.
 add_executable(tarvel_console_probe ${CMAKE_CURRENT_SOURCE_DIR}/wine/console_probe/main.cpp)

@@ -100,6 +100,13 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
+#ifdef _WIN32
+        // cmd's own commands show their help for /?.
+        if (!optionsEnded && argument == "/?") {
+            options.help = true;
+            continue;
+        }
+#endif
         if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
             words.push_back(argument);
             continue;

@@ -87,13 +87,14 @@ int refuse(std::optional<Command> command, const Refusal &refusal, bool json) {
 }
 
 // The port, speed and password: the command line's, else what the window stored. A bad value
-// typed is a usage error; a bad value stored is the settings file's (EX_CONFIG).
+// typed is a usage error; a bad value stored is the settings' (EX_CONFIG), named by its place.
 LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     LinkSetup setup;
     setup.portName = options.port.value_or(stored.port.value_or(std::string(kDefaultPort)));
     if (setup.portName.empty()) {
         if (options.port) throw Refusal{Cause::Usage, "--port: пустое имя порта"};
-        throw Refusal{Cause::BadSettings, "пустое имя порта в файле настроек " + stored.source};
+        throw Refusal{Cause::BadSettings,
+                      "пустое имя порта: " + settings::storedValuePlace("Port", "prt")};
     }
     setup.password = passwordByte(utf8ToCp1251(options.password.value_or(stored.password)));
     // The search tries every speed itself and never reads one.
@@ -101,7 +102,7 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     setup.speedText = options.speed.value_or(stored.speed.value_or(std::string(kDefaultSpeed)));
     const Cause cause = options.speed ? Cause::Usage : Cause::BadSettings;
     const std::string source =
-        options.speed ? "--speed" : "скорость в файле настроек " + stored.source;
+        options.speed ? "--speed" : "скорость, " + settings::storedValuePlace("Skor", "skt");
     const std::optional<std::uint32_t> speed = lineSpeedFromText(setup.speedText);
     if (!speed) throw Refusal{cause, source + ": «" + setup.speedText + "» — не целое число"};
     // A script's typo must not reach the port as a wrapped-round speed.

@@ -29,6 +29,10 @@ struct StoredSettings {
 // else ~/.config/Print_Tarvel.conf; on Windows the registry key HKEY_CURRENT_USER\Print_Tarvel.
 std::string storedSettingsPath();
 
+// Where one stored value is, for a message about it: "[Skor] skt в файле настроек ПУТЬ" on
+// Linux, "параметр skt в разделе реестра HKEY_CURRENT_USER\Print_Tarvel\Skor" on Windows.
+std::string storedValuePlace(const std::string &group, const std::string &key);
+
 StoredSettings loadStoredSettings();
 
 // Creates the store, empty, when nothing is at its name, as the first start leaves it behind.

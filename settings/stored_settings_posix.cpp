@@ -59,6 +59,10 @@ std::string storedSettingsPath() {
     return folder + "/Print_Tarvel.conf";
 }
 
+std::string storedValuePlace(const std::string &group, const std::string &key) {
+    return "[" + group + "] " + key + " в файле настроек " + storedSettingsPath();
+}
+
 StoredSettings loadStoredSettings() {
     const std::string path = storedSettingsPath();
     const platform::ReadResult file = readSettingsFile(path);

@@ -104,6 +104,10 @@ std::string storedSettingsPath() {
     return "HKEY_CURRENT_USER\\Print_Tarvel";
 }
 
+std::string storedValuePlace(const std::string &group, const std::string &key) {
+    return "параметр " + key + " в разделе реестра " + storedSettingsPath() + "\\" + group;
+}
+
 StoredSettings loadStoredSettings() {
     StoredSettings stored;
     stored.port = textValue(L"Port", L"prt");

@@ -85,6 +85,15 @@ if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM)
                                                      LABELS windows)
 endif()
 
+# tarvel-cli.exe's help (/?) and its registry values named in its refusals.
+if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli)
+  add_test(NAME windows_cli_help
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/cli_windows_help.sh
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-cli>)
+  set_tests_properties(windows_cli_help PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_com_ports
+                                                    LABELS windows)
+endif()
+
 # tarvel-cli.exe in a Russian locale, on files and a console with Cyrillic names and texts. The
 # probe sets the console's code pages, runs the tool and reads them back.
 add_executable(tarvel_console_probe ${CMAKE_CURRENT_SOURCE_DIR}/wine/console_probe/main.cpp)

@@ -14,7 +14,7 @@ namespace {
 
 struct Case {
     std::string typed;
-    std::optional<int> number;      // comNumber
+    std::optional<int> number;        // comNumber
     std::optional<std::string> latin; // latinComName
 };
 
@@ -28,10 +28,14 @@ TEST(ComName, ReadsTheNumberAndTheLatinFormOfCyrillicLetters) {
         {"COM3::", std::nullopt, std::nullopt},
         {"COM0", std::nullopt, std::nullopt},
         {"COMX", std::nullopt, std::nullopt},
-        {"\xD0\xA1\xD0\x9E\xD0\x9C" "3", std::nullopt, "COM3"}, // С О М, all three Cyrillic
-        {"\xD1\x81\xD0\xBE\xD0\xBC" "12:", std::nullopt, "COM12"}, // с о м, lower case
-        {"C\xD0\x9EM4", std::nullopt, "COM4"},                     // only the О
-        {"\xD0\xA1OM", std::nullopt, std::nullopt},                 // no number
+        {"\xD0\xA1\xD0\x9E\xD0\x9C"
+         "3",
+         std::nullopt, "COM3"}, // С О М, all three Cyrillic
+        {"\xD1\x81\xD0\xBE\xD0\xBC"
+         "12:",
+         std::nullopt, "COM12"},                    // с о м, lower case
+        {"C\xD0\x9EM4", std::nullopt, "COM4"},      // only the О
+        {"\xD0\xA1OM", std::nullopt, std::nullopt}, // no number
         {"\xD0\x9A\xD0\x90\xD0\xA1\xD0\xA1\xD0\x90", std::nullopt, std::nullopt}, // КАССА
         {"/dev/ttyS0", std::nullopt, std::nullopt},
     };
@@ -44,7 +48,8 @@ TEST(ComName, ReadsTheNumberAndTheLatinFormOfCyrillicLetters) {
 TEST(ComName, AMissingPortTypedInCyrillicIsToldSo) {
     PortOpenFailure failure;
     failure.kind = PortOpenFailure::Kind::NoSuchPort;
-    const std::string cyrillic = "\xD0\xA1\xD0\x9E\xD0\x9C" "3";
+    const std::string cyrillic = "\xD0\xA1\xD0\x9E\xD0\x9C"
+                                 "3";
     failure.device = "\\\\.\\" + cyrillic;
     EXPECT_EQ(portFailureText(failure, cyrillic, 9600),
               "Порт «" + cyrillic + "» (\\\\.\\" + cyrillic + ") не найден. В имени «" + cyrillic +

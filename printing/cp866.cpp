@@ -38,6 +38,16 @@ bool letterIn1251(unsigned char byte) {
     return byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;
 }
 
+// A sign the register cannot print, so no receipt has it: 866's box drawing (where
+// Windows-1251 has its capitals), ∙, √ and ■; Windows-1251's one undefined byte.
+bool unprintableIn866(unsigned char byte) {
+    return (byte >= 0xB0 && byte <= 0xDF) || byte == 0xF9 || byte == 0xFB || byte == 0xFE;
+}
+
+bool unprintableIn1251(unsigned char byte) {
+    return byte == 0x98;
+}
+
 // The other page must show at least this many more bytes that are no letters, and more than
 // twice as many: a Russian text read in the wrong page turns most of its letters into signs,
 // while the right page leaves only its few signs (№, «», dashes).
@@ -58,12 +68,19 @@ std::u16string cp866ToUnicode(std::string_view bytes) {
 CyrillicCodePage cyrillicCodePageOf(std::string_view bytes) {
     std::size_t oddIn866 = 0;
     std::size_t oddIn1251 = 0;
+    bool possible866 = true;
+    bool possible1251 = true;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) continue;
         if (!letterIn866(byte)) ++oddIn866;
         if (!letterIn1251(byte)) ++oddIn1251;
+        if (unprintableIn866(byte)) possible866 = false;
+        if (unprintableIn1251(byte)) possible1251 = false;
     }
+    // Only one page gives a receipt the register can print, and its letters agree.
+    if (possible1251 && !possible866 && oddIn1251 < oddIn866) return CyrillicCodePage::Cp1251;
+    if (possible866 && !possible1251 && oddIn866 < oddIn1251) return CyrillicCodePage::Cp866;
     if (clearlyFewer(oddIn866, oddIn1251)) return CyrillicCodePage::Cp866;
     if (clearlyFewer(oddIn1251, oddIn866)) return CyrillicCodePage::Cp1251;
     return CyrillicCodePage::Unclear;

@@ -15,9 +15,10 @@ enum class CyrillicCodePage { Cp1251, Cp866, Unclear };
 
 // Which of the two single-byte code pages a text that is not UTF-8 is in, by where its upper-half
 // bytes fall: Russian letters are 0x80-0xAF, 0xE0-0xF1 in 866 and 0xC0-0xFF, 0xA8, 0xB8 in
-// Windows-1251. The page under which far fewer bytes are something other than a letter wins;
-// Unclear when neither clearly does (a short text of bytes that are letters in both, or none
-// above 0x7F).
+// Windows-1251. The page under which far fewer bytes are something other than a letter wins; so
+// does the page with fewer such bytes when under the other the text would hold a sign the
+// register cannot print (866's box drawing, where Windows-1251 has its capitals). Unclear when
+// neither holds (a short text of bytes that are letters in both, or none above 0x7F).
 CyrillicCodePage cyrillicCodePageOf(std::string_view bytes);
 
 } // namespace tarvel

@@ -53,6 +53,7 @@ UsageError describeRefusal(std::string message, const std::vector<std::string> &
     for (const std::string &argument : arguments) {
         if (argument == "--") break;
         if (argument == "--json") error.json = true;
+        if (argument == "--ascii") error.ascii = true;
     }
     for (const std::string &argument : arguments)
         for (const auto &[word, command] : kCommands)
@@ -82,6 +83,7 @@ void checkFormat(const CliOptions &options) {
         refuse("--format zabbix-lld — только для команды ports");
     if (options.output && options.format != OutputFormat::Prometheus)
         refuse("--output — только вместе с --format prometheus");
+    if (options.ascii && !options.json) refuse("--ascii — только вместе с --json");
 }
 
 } // namespace
@@ -154,8 +156,11 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (encoding == "utf8") encoding = "utf-8";
             if (encoding == "windows-1251") encoding = "cp1251";
-            if (encoding != "auto" && encoding != "utf-8" && encoding != "cp1251")
-                refuse("--encoding: «" + encoding + "» — нужна кодировка auto, utf-8 или cp1251");
+            if (encoding == "ibm866") encoding = "cp866";
+            if (encoding != "auto" && encoding != "utf-8" && encoding != "cp1251" &&
+                encoding != "cp866")
+                refuse("--encoding: «" + encoding +
+                       "» — нужна кодировка auto, utf-8, cp1251 или cp866");
             options.encoding = encoding;
         } else if (name == "--format") {
             options.format = outputFormat(value());
@@ -164,6 +169,8 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
             if (options.output->empty()) refuse("--output: нужно имя файла");
         } else if (name == "--json") {
             flag(options.json);
+        } else if (name == "--ascii") {
+            flag(options.ascii);
         } else if (name == "--quiet" || name == "-q") {
             flag(options.quiet);
         } else if (name == "--progress") {

@@ -17,11 +17,14 @@ struct CliOptions {
     std::optional<std::string> speed;
     std::optional<std::string> password;
     std::optional<std::string> trace;
-    std::string encoding = "auto"; // of print's file or standard input: auto, utf-8, cp1251
+    // Of print's file or standard input, and of text output redirected on Windows: auto, utf-8,
+    // cp1251, cp866.
+    std::string encoding = "auto";
     std::optional<double> timeout; // --timeout SECONDS: the whole run's deadline
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> output; // --output FILE: the Prometheus text, written atomically
     bool json = false;
+    bool ascii = false; // --json with every character past ASCII written as \uXXXX
     bool quiet = false;
     bool progress = false; // progress on standard error even when it is no terminal
     bool probe = false;    // ports: open each device to tell whether it opens
@@ -36,6 +39,7 @@ struct UsageError {
     // What the command line says as far as it can still be read, so that the refusal is
     // written in the form asked for and names the command.
     bool json = false;
+    bool ascii = false;
     std::optional<Command> command;
 };
 

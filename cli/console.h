@@ -10,10 +10,19 @@
 namespace tarvel::cli {
 
 // On Windows: text written to std::cout and std::cerr reaches a console as UTF-16 through
-// WriteConsoleW, so the console's code pages are never changed; redirected output gets the
-// UTF-8 bytes, "\n" unchanged. Standard input gives its bytes as they are. Elsewhere the
-// terminal already does all of this.
+// WriteConsoleW, so the console's code pages are never changed; redirected output is written as
+// chooseRedirectedEncoding says, until then as for "auto". Standard input gives its bytes as
+// they are. Elsewhere the terminal already does all of this.
 void prepareConsole();
+
+// On Windows, how text redirected to a file or pipe is written (a console always gets UTF-16):
+// "auto" in the console's output code page, or the OEM code page when there is no console, as
+// cmd's own tools write, with CR LF; "cp1251" or "cp866" in that code page with CR LF; "utf-8"
+// as UTF-8 with "\n", byte for byte as on other platforms. A character the code page lacks is
+// written as its close plain form where Windows knows one, else '?'. `standardOutputIsText`
+// false keeps standard output's bytes as they are (JSON and the monitoring forms stay UTF-8).
+// Elsewhere a no-op: output is UTF-8 with "\n".
+void chooseRedirectedEncoding(const std::string &encoding, bool standardOutputIsText);
 
 // The arguments after the program's name, in UTF-8. On Windows they are read from the UTF-16
 // command line (`argv` holds them in the ANSI code page, which cannot carry every name).

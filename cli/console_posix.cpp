@@ -7,6 +7,8 @@ namespace tarvel::cli {
 
 void prepareConsole() {}
 
+void chooseRedirectedEncoding(const std::string &, bool) {}
+
 std::vector<std::string> commandLineArguments(int argc, char **argv) {
     return std::vector<std::string>(argv + (argc > 0), argv + argc);
 }

@@ -85,7 +85,7 @@ Json failuresJson(const std::vector<SearchFailure> &failures) {
 
 } // namespace
 
-std::string runResultJson(const RunResult &result) {
+std::string runResultJson(const RunResult &result, bool ascii) {
     Json json = Json::object();
     json["schema"] = kJsonSchemaVersion;
     json["command"] = result.command ? Json(commandName(*result.command)) : Json(nullptr);
@@ -95,13 +95,13 @@ std::string runResultJson(const RunResult &result) {
     json["stopped"] = result.stopped;
     json["elapsed"] = result.checkedAt ? Json(result.elapsedSeconds) : Json(nullptr);
     json["lines"] = result.lines;
-    if (!result.command) return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!result.command) return json.dump(-1, ' ', ascii, Json::error_handler_t::replace);
 
     const Command command = *result.command;
     if (command == Command::Ports) {
         json["probed"] = result.probed.value_or(false);
         json["ports"] = portsJson(result.ports);
-        return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return json.dump(-1, ' ', ascii, Json::error_handler_t::replace);
     }
     json["port"] = orNull(result.port);
     json["speed"] = orNull(result.speed);
@@ -143,7 +143,7 @@ std::string runResultJson(const RunResult &result) {
         break;
     }
     // Texts are UTF-8 already; a stray byte becomes U+FFFD rather than ending the run.
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return json.dump(-1, ' ', ascii, Json::error_handler_t::replace);
 }
 
 } // namespace tarvel::cli

@@ -11,7 +11,9 @@ namespace tarvel::cli {
 
 inline constexpr int kJsonSchemaVersion = 1;
 
-// The object, on one line, without the line break.
-std::string runResultJson(const RunResult &result);
+// The object, on one line, without the line break. `ascii`: every character past ASCII written
+// as a \uXXXX escape (a surrogate pair for one past U+FFFF), for readers that take the bytes in
+// their own code page, as PowerShell 5 does.
+std::string runResultJson(const RunResult &result, bool ascii = false);
 
 } // namespace tarvel::cli

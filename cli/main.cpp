@@ -53,6 +53,9 @@ std::string shown(const std::string &text) {
 // written in that form.
 const CliOptions *monitoringForm = nullptr;
 
+// --ascii: the JSON object with every character past ASCII escaped.
+bool asciiJson = false;
+
 // A refusal of what the command line or the settings file says, before any port is touched.
 struct Refusal {
     Cause cause;
@@ -66,7 +69,7 @@ int writeResult(const RunResult &result, bool json) {
     for (const std::string &message : result.messages)
         std::cerr << "tarvel-cli: " << shown(message) << '\n';
     if (json) {
-        std::cout << runResultJson(result) << '\n';
+        std::cout << runResultJson(result, asciiJson) << '\n';
     } else {
         for (const std::string &line : result.lines)
             std::cout << shown(line) << '\n';
@@ -141,7 +144,7 @@ private:
     result.stopped = true;
     result.fail(Cause::Timeout, "Время работы (--timeout) истекло");
     std::cerr << "tarvel-cli: " << result.message << '\n';
-    if (json) std::cout << runResultJson(result) << '\n';
+    if (json) std::cout << runResultJson(result, asciiJson) << '\n';
     std::cout.flush();
     std::fflush(nullptr);
     std::_Exit(kExitTimeout);
@@ -297,9 +300,17 @@ int main(int argc, char **argv) {
     try {
         options = parseCommandLine(arguments);
     } catch (const UsageError &error) {
-        if (asksForNagios(arguments)) return nagiosUsageError(error.message);
+        const bool nagios = asksForNagios(arguments);
+        chooseRedirectedEncoding("auto", !nagios && !error.json);
+        if (nagios) return nagiosUsageError(error.message);
+        asciiJson = error.ascii;
         return refuse(error.command, {Cause::Usage, error.message}, error.json);
     }
+    // A machine's forms keep their UTF-8 on standard output; the texts follow the console.
+    chooseRedirectedEncoding(options.encoding,
+                             options.help || options.version ||
+                                 (!options.json && options.format == OutputFormat::Text));
+    asciiJson = options.ascii;
     if (options.help || options.version) {
         if (options.help)
             std::cout << helpText();

@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "platform/file_io.h"
 #include "printing/cp1251.h"
+#include "printing/cp866.h"
 #include "printing/sample_file.h"
 #include "printing/utf8_text.h"
 
@@ -55,6 +56,69 @@ std::string invalidUtf8Text(const std::string &line, int lineNumber, std::size_t
            ": байт " + byte + " — не UTF-8. Ничего не отправлено.";
 }
 
+enum class ReceiptEncoding { Auto, Utf8, Cp1251, Cp866 };
+
+ReceiptEncoding receiptEncodingNamed(const std::string &name) {
+    if (name == "utf-8") return ReceiptEncoding::Utf8;
+    if (name == "cp1251") return ReceiptEncoding::Cp1251;
+    if (name == "cp866") return ReceiptEncoding::Cp866;
+    return ReceiptEncoding::Auto;
+}
+
+// What "auto" takes: UTF-8 when the text is (Windows-1251 and 866 Cyrillic practically never
+// is), else the single-byte page its letters show; Auto again when they do not tell.
+ReceiptEncoding guessedEncoding(const std::string &text, bool markedUtf8) {
+    if (markedUtf8 || !invalidUtf8At(text)) return ReceiptEncoding::Utf8;
+    switch (cyrillicCodePageOf(text)) {
+    case CyrillicCodePage::Cp1251:
+        return ReceiptEncoding::Cp1251;
+    case CyrillicCodePage::Cp866:
+        return ReceiptEncoding::Cp866;
+    case CyrillicCodePage::Unclear:
+        break;
+    }
+    return ReceiptEncoding::Auto;
+}
+
+std::string guessNote(ReceiptEncoding chosen) {
+    switch (chosen) {
+    case ReceiptEncoding::Utf8:
+        return "текст прочитан как UTF-8";
+    case ReceiptEncoding::Cp1251:
+        return "текст прочитан как Windows-1251 (это не UTF-8)";
+    case ReceiptEncoding::Cp866:
+        return "текст прочитан как CP866, кодировка консоли cmd (это не UTF-8 и не Windows-1251)";
+    case ReceiptEncoding::Auto:
+        break;
+    }
+    return {};
+}
+
+enum class Utf16Order { LittleEndian, BigEndian };
+
+std::optional<Utf16Order> utf16Order(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return Utf16Order::LittleEndian;
+    if (bytes.starts_with("\xFE\xFF")) return Utf16Order::BigEndian;
+    return std::nullopt;
+}
+
+// The text after the byte-order mark as UTF-8 (a lone surrogate as U+FFFD, which the printable
+// check then refuses); false for an odd number of bytes.
+bool readUtf16(std::string_view bytes, Utf16Order order, std::string &utf8) {
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += order == Utf16Order::LittleEndian ? static_cast<char16_t>(first | second << 8)
+                                                   : static_cast<char16_t>(first << 8 | second);
+    }
+    utf8 = utf16ToUtf8(units);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> receiptLines(const std::string &text) {
@@ -72,19 +136,42 @@ std::vector<std::string> receiptLines(const std::string &text) {
     return lines;
 }
 
-ReceiptInput decodeReceipt(std::string text, const std::string &encoding) {
+ReceiptInput decodeReceipt(std::string bytes, const std::string &encoding) {
     ReceiptInput input;
-    // A byte-order mark is no part of the receipt; it also says the text is UTF-8.
-    const bool marked = text.starts_with(kByteOrderMark);
-    if (marked) text.erase(0, kByteOrderMark.size());
-    bool utf8 = encoding == "utf-8";
-    if (encoding == "auto") {
-        utf8 = marked || !invalidUtf8At(text);
+    ReceiptEncoding chosen = receiptEncodingNamed(encoding);
+    std::string text;
+    // A UTF-16 byte-order mark says what the text is, whatever was told: read as a single-byte
+    // page, every other byte would be a NUL.
+    if (const std::optional<Utf16Order> order = utf16Order(bytes)) {
+        if (!readUtf16(bytes, *order, text)) {
+            input.error = "Текст в UTF-16 (так говорит метка порядка байтов в его начале), но "
+                          "число его байтов нечётно: файл обрезан? Ничего не отправлено.";
+            input.refused = true;
+            return input;
+        }
+        chosen = ReceiptEncoding::Utf8;
         if (!isAscii(text))
-            input.encodingNote = utf8 ? "текст прочитан как UTF-8"
-                                      : "текст прочитан как Windows-1251 (это не UTF-8)";
+            input.encodingNote = std::string("текст прочитан как ") +
+                                 (*order == Utf16Order::LittleEndian ? "UTF-16 LE" : "UTF-16 BE") +
+                                 " (по метке порядка байтов)";
+    } else {
+        text = std::move(bytes);
+        // A UTF-8 byte-order mark is no part of the receipt; it also says the text is UTF-8.
+        const bool marked = text.starts_with(kByteOrderMark);
+        if (marked) text.erase(0, kByteOrderMark.size());
+        if (chosen == ReceiptEncoding::Auto) {
+            chosen = guessedEncoding(text, marked);
+            if (chosen == ReceiptEncoding::Auto) {
+                input.error = "Кодировка текста не ясна: это не UTF-8, а Windows-1251 и CP866 "
+                              "(кодировку консоли cmd) по его буквам не различить. Укажите "
+                              "--encoding cp1251 или --encoding cp866. Ничего не отправлено.";
+                input.refused = true;
+                return input;
+            }
+            if (!isAscii(text)) input.encodingNote = guessNote(chosen);
+        }
     }
-    const std::vector<std::string> byteLines = receiptLines(text);
+    const std::vector<std::string> byteLines = receiptLines(normalizeLineBreaks(text));
     if (byteLines.empty()) {
         input.error = "Нет текста для печати!";
         return input;
@@ -93,16 +180,17 @@ ReceiptInput decodeReceipt(std::string text, const std::string &encoding) {
     lines.reserve(byteLines.size());
     for (std::size_t i = 0; i < byteLines.size(); ++i) {
         const std::string &line = byteLines[i];
-        if (!utf8) {
+        if (chosen == ReceiptEncoding::Cp1251) {
             lines.push_back(cp1251ToUnicode(line));
-            continue;
-        }
-        if (const std::optional<std::size_t> bad = invalidUtf8At(line)) {
+        } else if (chosen == ReceiptEncoding::Cp866) {
+            lines.push_back(cp866ToUnicode(line));
+        } else if (const std::optional<std::size_t> bad = invalidUtf8At(line)) {
             input.error = invalidUtf8Text(line, static_cast<int>(i) + 1, *bad);
             input.refused = true;
             return input;
+        } else {
+            lines.push_back(utf8ToUtf16(line));
         }
-        lines.push_back(utf8ToUtf16(line));
     }
     PrintText checked = encodePrintText(lines);
     if (checked.refused) {
@@ -123,12 +211,13 @@ ReceiptInput readReceipt(const std::string &path, const std::string &encoding) {
         // code page: that text is UTF-8 whatever was asked.
         const ConsoleInput console = readConsoleInput(bytes, input.error);
         if (console == ConsoleInput::Failed) return input;
-        if (console == ConsoleInput::Read)
-            return decodeReceipt(normalizeLineBreaks(bytes), "utf-8");
+        if (console == ConsoleInput::Read) return decodeReceipt(std::move(bytes), "utf-8");
         if (!readStandardInput(bytes, input.error)) return input;
-        text = normalizeLineBreaks(bytes);
+        text = std::move(bytes);
     } else {
-        SampleFileResult file = readSampleFile(platform::pathFromUtf8(path));
+        // As it is: a UTF-16 text's line breaks are two bytes each, and only its decoding
+        // finds them.
+        SampleFileResult file = readSampleFileBytes(platform::pathFromUtf8(path));
         if (!file.ok) {
             input.error = file.error;
             return input;

@@ -53,13 +53,19 @@ std::string normalizeLineBreaks(std::string_view bytes) {
 }
 
 SampleFileResult readSampleFile(const std::filesystem::path &path) {
+    SampleFileResult result = readSampleFileBytes(path);
+    if (result.ok) result.text = normalizeLineBreaks(result.text);
+    return result;
+}
+
+SampleFileResult readSampleFileBytes(const std::filesystem::path &path) {
     platform::ReadResult read = platform::readRegularFile(path, kSampleFileLimit);
     const platform::FileError &error = read.error;
     if (error.kind == platform::FileError::Kind::TooBig) return tooBig(path, error.size);
     if (error)
         return failure("Не удалось открыть файл " + named(path) + ": " +
                        platform::fileErrorReason(error));
-    return {true, normalizeLineBreaks(read.bytes), std::string()};
+    return {true, std::move(read.bytes), std::string()};
 }
 
 SampleFileResult writeSampleFile(const std::filesystem::path &path, std::string_view text) {

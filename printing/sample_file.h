@@ -22,6 +22,9 @@ struct SampleFileResult {
 // pipes, devices and files over kSampleFileLimit; never blocks and never changes anything.
 SampleFileResult readSampleFile(const std::filesystem::path &path);
 
+// The same, its bytes left as they are (a UTF-16 text's line breaks are not single bytes).
+SampleFileResult readSampleFileBytes(const std::filesystem::path &path);
+
 // Creates or replaces the file with `text`, lines ended by CR LF. An existing file keeps its
 // owner, group, permissions and links: replaced atomically where that keeps them all (a failed
 // save leaves the old file whole), written in place where it would not. A symlink is written

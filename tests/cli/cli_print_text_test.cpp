@@ -1,5 +1,6 @@
-// `tarvel-cli print` prints only what the operator wrote: a UTF-8 or Windows-1251 receipt (told
-// or told apart), a byte-order mark dropped, and a character the register cannot print as
+// `tarvel-cli print` prints only what the operator wrote: a UTF-8, Windows-1251 or code page 866
+// receipt (told or told apart, or refused when its letters do not tell), UTF-16 by its
+// byte-order mark, a byte-order mark dropped, and a character the register cannot print as
 // written refused before the port is opened.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "cli/cli_fixture.h"
 #include "printing/cp1251.h"
+#include "printing/cp866.h"
 #include "printing/utf8_text.h"
 
 namespace tarvel::testing {
@@ -17,6 +19,30 @@ std::string utf8(const std::u16string &text) {
 }
 std::string cp1251(const std::u16string &text) {
     return unicodeToCp1251(text);
+}
+
+// The text in code page 866, through the decoder's table turned round.
+std::string cp866(const std::u16string &text) {
+    std::string out;
+    for (const char16_t c : text)
+        for (int b = 0; b < 256; ++b)
+            if (cp866ToUnicode(std::string(1, static_cast<char>(b)))[0] == c) {
+                out += static_cast<char>(b);
+                break;
+            }
+    return out;
+}
+
+// UTF-16 with its byte-order mark, as PowerShell 5's Out-File and `>` write it.
+std::string utf16(const std::u16string &text, bool littleEndian) {
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
 }
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -92,6 +118,72 @@ INSTANTIATE_TEST_SUITE_P(
                   "прочитан как Windows-1251"},
         PrintCase{
             "Cp1251Stdin", {}, false, cp1251(u"ИТОГО\n"), 0, {"plain  | ИТОГО"}, "Windows-1251"},
+        // cmd's `echo Спасибо за покупку> чек.txt` writes the console's code page 866.
+        PrintCase{"Cp866FileFromCmdEcho",
+                  {},
+                  true,
+                  cp866(u"Спасибо за покупку\r\n"),
+                  0,
+                  {"plain  | Спасибо за покупку"},
+                  "прочитан как CP866"},
+        PrintCase{"Cp866Stdin",
+                  {},
+                  false,
+                  cp866(u"ЧЕК № 5\r\n!ИТОГ =100.00\r\n"),
+                  0,
+                  {"plain  | ЧЕК № 5", "bold   | ИТОГ =100.00"},
+                  "прочитан как CP866"},
+        // Bytes that are letters in both code pages: refused until the operator says which.
+        PrintCase{"UnclearPageRefused",
+                  {},
+                  false,
+                  cp1251(u"он пел\n"),
+                  65,
+                  {},
+                  "Укажите --encoding cp1251 или --encoding cp866"},
+        PrintCase{"UnclearPageToldCp1251",
+                  {"--encoding", "cp1251"},
+                  false,
+                  cp1251(u"он пел\n"),
+                  0,
+                  {"plain  | он пел"},
+                  ""},
+        PrintCase{"UnclearPageToldCp866",
+                  {"--encoding", "IBM866"},
+                  true,
+                  cp1251(u"он пел\n"),
+                  0,
+                  {"plain  | юэ яхы"},
+                  ""},
+        // UTF-16 by its byte-order mark, whatever was told; a character past U+FFFF is one.
+        PrintCase{"Utf16LittleEndianFile",
+                  {},
+                  true,
+                  utf16(u"ИТОГО 100.00\r\n!Спасибо\r\n", true),
+                  0,
+                  {"plain  | ИТОГО 100.00", "bold   | Спасибо"},
+                  "прочитан как UTF-16 LE"},
+        PrintCase{"Utf16BigEndianStdin",
+                  {"--encoding", "cp1251"},
+                  false,
+                  utf16(u"ИТОГО\n", false),
+                  0,
+                  {"plain  | ИТОГО"},
+                  "прочитан как UTF-16 BE"},
+        PrintCase{"Utf16Emoji",
+                  {},
+                  true,
+                  utf16(u"ИТОГО\r\n\U0001F600\r\n", true),
+                  65,
+                  {},
+                  "Строка 2, позиция 1: символа «\U0001F600» (U+1F600) нет в кодировке ФР"},
+        PrintCase{"Utf16CutShort",
+                  {},
+                  true,
+                  utf16(u"ИТОГО", true) + "\x0A",
+                  65,
+                  {},
+                  "число его байтов нечётно"},
         PrintCase{"AsciiSaysNothing", {}, false, "TOTAL 1.00\n", 0, {"plain  | TOTAL 1.00"}, ""},
         // A byte-order mark is dropped, never printed: "?" in its place would print double.
         PrintCase{"BomOnStdin", {}, false, kBom + utf8(u"ИТОГО\n"), 0, {"plain  | ИТОГО"}, "UTF-8"},

@@ -3,12 +3,19 @@
 # runs it: a receipt file and folder with Cyrillic names, a Cyrillic trace file name, the error
 # for a missing Cyrillic file, an argument with a Cyrillic letter echoed in a message, and typed
 # console input. The locale is a private one made by localedef (LOCPATH), so no setting of the
-# machine changes. Every message must be valid UTF-8 and name the file as it was given.
+# machine changes. Output redirected to a file is in the OEM code page 866 with CR LF, as cmd's
+# own tools write it (UTF-8 when asked); --json stays UTF-8, --ascii makes it plain ASCII. A
+# receipt that cmd's `echo` wrote in 866 prints as itself. Every message names the file as it
+# was given.
 # The console: the tool runs on a console (a pseudo-terminal that wine's console host serves)
 # whose code pages are 866, as cmd.exe has them in Russia, and must leave them so.
 #     cli_russian.sh WINE_RUN WINDOWS_CLI SIM LINKS LOCALE_CACHE CONSOLE_PROBE
 set -uo pipefail
 wine_run=$1 windows_cli=$2 sim=$3 links=$4 locales=$5 probe=$6
+# Absolute, for the runs made from inside the work folder.
+for path in wine_run windows_cli probe locales; do
+    [[ "${!path}" == */* ]] && printf -v "$path" '%s' "$(readlink -m "${!path}")"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-wine-ru-XXXXXX")
 sim_pid=
@@ -38,12 +45,15 @@ export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null # bash itself cannot load
 # moves over blanks made blanks again, other control sequences dropped.
 screen_text() { perl -pe 's/\e\[(\d*)C/" " x ($1||1)/ge; s/\e\[[0-9;?]*[a-zA-Z]//g; s/\r//g'; }
 
-# on_console NAME ARGUMENTS...: tarvel-cli on a console whose code pages are 866.
+# on_console NAME ARGUMENTS...: tarvel-cli on a console whose code pages are 866 (another
+# program when the first argument names a .exe).
 on_console() {
     local name=$1
     shift
+    local program=$windows_cli
+    case "${1:-}" in *.exe) program=$1 && shift ;; esac
     local command
-    command=$(printf '%q ' "$wine_run" "$probe" 866 "$windows_cli" "$@")
+    command=$(printf '%q ' "$wine_run" "$probe" 866 "$program" "$@")
     timeout 120 script -qec "$command" /dev/null </dev/null 2>/dev/null | screen_text >"$work/$name.screen"
 }
 
@@ -75,16 +85,30 @@ stop_sim() {
 
 valid_utf8() { iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; }
 
+# Whether every line of a file ends in CR LF.
+crlf_lines() { perl -0777 -ne 'exit(/(?<!\r)\n/ || !/\r\n/ ? 1 : 0)' "$1"; }
+
 # run NAME EXPECTED-STATUS ARGUMENTS... (standard input from $input, default none)
+# NAME.out and NAME.err are the streams read back from code page 866 and CR LF; NAME.out.raw and
+# NAME.err.raw hold the bytes as written. With utf8_out=1 standard output is not the console's
+# text (UTF-8, JSON) and is left as it is.
 input=/dev/null
 run() {
     local name=$1 expected=$2
     shift 2
-    "$wine_run" "$windows_cli" "$@" >"$work/$name.out" 2>"$work/$name.err" <"$input"
+    "$wine_run" "$windows_cli" "$@" >"$work/$name.out.raw" 2>"$work/$name.err.raw" <"$input"
     local status=$?
+    local stream
+    for stream in out err; do
+        if [ "$stream" = out ] && [ -n "${utf8_out:-}" ]; then
+            cp "$work/$name.out.raw" "$work/$name.out"
+            continue
+        fi
+        iconv -f CP866 -t UTF-8 "$work/$name.$stream.raw" | tr -d '\r' >"$work/$name.$stream"
+        [ ! -s "$work/$name.$stream.raw" ] || crlf_lines "$work/$name.$stream.raw" ||
+            fail "$name: standard $stream: lines not ended by CR LF: $(od -c "$work/$name.$stream.raw" | head -5)"
+    done
     [ "$status" -eq "$expected" ] || fail "$name: exit status $status, expected $expected: $(cat "$work/$name.err")"
-    valid_utf8 "$work/$name.out" || fail "$name: standard output is not UTF-8"
-    valid_utf8 "$work/$name.err" || fail "$name: standard error is not UTF-8: $(od -c "$work/$name.err" | head -5)"
 }
 link=(--port COM3 --speed 115200 --password 30)
 
@@ -107,15 +131,60 @@ fi
 # A missing Cyrillic file: the system's reason in UTF-8, the name as given.
 before=$failures
 run missing-file 66 print "${link[@]}" "$work/Чеки/Нет такого.txt"
-grep -qF "«$work/Чеки/Нет такого.txt»" "$work/missing-file.err" ||
+# « and » are not in code page 866: Windows writes them as their plain forms.
+grep -qF "$work/Чеки/Нет такого.txt" "$work/missing-file.err" ||
     fail "missing-file: the message does not name the file: $(cat "$work/missing-file.err")"
 [ $failures -eq $before ] && echo "ok   missing Cyrillic file: $(head -1 "$work/missing-file.err")"
 
 # An argument with a Cyrillic letter, echoed in the usage message.
 before=$failures
 run speed 64 status --port COM3 --speed 9б00
-grep -qF '«9б00»' "$work/speed.err" || fail "speed: «9б00» not echoed: $(cat "$work/speed.err")"
+grep -qF '9б00' "$work/speed.err" || fail "speed: «9б00» not echoed: $(cat "$work/speed.err")"
 [ $failures -eq $before ] && echo "ok   --speed 9б00: $(head -1 "$work/speed.err")"
+
+# Redirected text in 866 with CR LF, the same text as --encoding utf-8 writes in UTF-8 with LF;
+# --json in UTF-8 whatever the code page, and --json --ascii in plain ASCII for the same object.
+before=$failures
+if start_sim; then
+    run status-866 0 status "${link[@]}"
+    utf8_out=1 run status-utf8 0 --encoding utf-8 status "${link[@]}"
+    utf8_out=1 run status-json 0 --json status "${link[@]}"
+    utf8_out=1 run status-ascii 0 --json --ascii status "${link[@]}"
+    stop_sim
+    grep -q 'Режим' "$work/status-866.out" ||
+        fail "status-866: no Russian text read back from 866: $(od -c "$work/status-866.out.raw" | head -5)"
+    valid_utf8 "$work/status-utf8.out.raw" && ! grep -q "$(printf '\r')" "$work/status-utf8.out.raw" ||
+        fail "status-utf8: not UTF-8 with LF: $(od -c "$work/status-utf8.out.raw" | head -5)"
+    cmp -s "$work/status-866.out" "$work/status-utf8.out.raw" ||
+        fail "status: 866 and UTF-8 texts differ: $(diff "$work/status-866.out" "$work/status-utf8.out.raw")"
+    LC_ALL=C grep -q '[^ -~]' "$work/status-ascii.out.raw" &&
+        fail "status-ascii: bytes past ASCII: $(cat "$work/status-ascii.out.raw")"
+    python3 - "$work/status-json.out.raw" "$work/status-ascii.out.raw" <<'PYTHON' ||
+import json, sys
+utf8, ascii = (json.load(open(name, encoding="utf-8")) for name in sys.argv[1:])
+for answer in (utf8, ascii):
+    answer.pop("elapsed")
+sys.exit(0 if utf8 == ascii and "Режим" in json.dumps(utf8, ensure_ascii=False) else 1)
+PYTHON
+        fail "status-json: --json and --json --ascii differ or lack the Russian text"
+    [ $failures -eq $before ] && echo "ok   redirected status in 866 with CR LF, UTF-8 when asked, --json --ascii"
+fi
+
+# cmd's own `echo Спасибо за покупку> чек.txt` on a console in 866 writes code page 866 (a batch
+# file, itself in 866 as cmd reads one, types it); the receipt prints as itself.
+before=$failures
+printf '@echo Спасибо за покупку> чек.txt\r\n' | iconv -f UTF-8 -t CP866 >"$work/echo.bat"
+(cd "$work" && on_console cmd-echo-bat 'C:\windows\system32\cmd.exe' /c echo.bat)
+printf 'Спасибо за покупку\r\n' | iconv -f UTF-8 -t CP866 | cmp -s - "$work/чек.txt" ||
+    fail "cmd-echo: cmd did not write 866: $(od -c "$work/чек.txt" 2>&1 | head -3)"
+if start_sim; then
+    run cmd-echo 0 print "${link[@]}" "$work/чек.txt"
+    stop_sim
+    grep -q 'Спасибо за покупку' "$work/sim/tape" || fail "cmd-echo: the line is not on the tape"
+    grep -q 'прочитан как CP866' "$work/cmd-echo.err" ||
+        fail "cmd-echo: standard error does not say 866: $(cat "$work/cmd-echo.err")"
+    [ $failures -eq $before ] && echo "ok   cmd's echo in 866 printed as itself"
+fi
 
 # Piped UTF-8 text prints as itself, not as question marks.
 before=$failures

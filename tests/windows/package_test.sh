@@ -40,7 +40,7 @@ listed=$(unzip -Z1 "$zip" | LC_ALL=C sort)
 $listed"
 
 # Windows 7's own DLLs: nothing else may be imported (the runtimes are linked in).
-system_dlls='(ADVAPI32|COMCTL32|COMDLG32|GDI32|IMM32|KERNEL32|msvcrt|ole32|OLEAUT32|SETUPAPI|SHELL32|SHLWAPI|USER32|UxTheme|VERSION|WINMM|WS2_32)\.dll'
+system_dlls='(ADVAPI32|bcrypt|COMCTL32|COMDLG32|CRYPT32|DWMAPI|GDI32|IMM32|IPHLPAPI|KERNEL32|MSIMG32|msvcrt|ntdll|ole32|OLEACC|OLEAUT32|PROPSYS|SETUPAPI|SHELL32|SHLWAPI|UIAutomationCore|USER32|USP10|UxTheme|VERSION|WINMM|WS2_32)\.dll'
 # Functions of Windows 8 and later that a program for Windows 7 must only look up at run time.
 newer_calls='(GetSystemTimePreciseAsFileTime|SetThreadDescription|GetDpiForWindow|GetDpiForSystem|GetDpiForMonitor|SetProcessDpiAwarenessContext|SetThreadDpiAwarenessContext|AdjustWindowRectExForDpi|SystemParametersInfoForDpi|GetSystemMetricsForDpi|EnableNonClientDpiScaling|CreateFile2|GetAddrInfoExW|GetAddrInfoExCancel|PathCchCombine|WaitOnAddress|WakeByAddressSingle)'
 

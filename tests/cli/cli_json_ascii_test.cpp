@@ -23,9 +23,9 @@ protected:
         const CliResult utf8 = run(plain);
         const CliResult escaped = run(ascii);
         EXPECT_EQ(utf8.status, escaped.status) << escaped.err;
-        EXPECT_TRUE(std::all_of(escaped.out.begin(), escaped.out.end(),
-                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            << escaped.out;
+        EXPECT_TRUE(std::all_of(escaped.out.begin(), escaped.out.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << escaped.out;
         nlohmann::json a = nlohmann::json::parse(utf8.out);
         nlohmann::json b = nlohmann::json::parse(escaped.out);
         a.erase("elapsed");

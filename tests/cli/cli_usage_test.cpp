@@ -70,9 +70,9 @@ TEST_F(CliTest, HelpDocumentsTheExitStatusesAndVersionPrintsTheProjectVersion) {
          {"ports",   "connect",    "search",     "status",       "mode",       "print",
           "--json",  "--trace",    "--quiet",    "-q",           "--progress", "--timeout",
           "--probe", "--encoding", "--help, -h", "--name=value", "«--»",       "00-FF",
-          "  0 ",    "  1 ",       "  2 ",       "  3 ",         "  64 ",      "  65 ",
-          "  66 ",   "  69 ",      "  73 ",      "  74 ",        "  75 ",      "  77 ",
-          "  78 ",   "  124 ",     "  128+n "})
+          "cp866",   "UTF-16",     "--ascii",    "  0 ",         "  1 ",       "  2 ",
+          "  3 ",    "  64 ",      "  65 ",      "  66 ",        "  69 ",      "  73 ",
+          "  74 ",   "  75 ",      "  77 ",      "  78 ",        "  124 ",     "  128+n "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     const CliResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"SignsIn866", cp866(u"Чек № 12, ёлки 2 шт. Спасибо!\n"), CyrillicCodePage::Cp866},
         // A capital letter of Windows-1251 is a box-drawing sign in 866, which no receipt has:
         // with the letters agreeing, even a short line tells.
-        GuessCase{"OneWordAndADash", unicodeToCp1251(u"Итог — 100 р."),
-                  CyrillicCodePage::Cp1251},
+        GuessCase{"OneWordAndADash", unicodeToCp1251(u"Итог — 100 р."), CyrillicCodePage::Cp1251},
         // Box drawing where the letters say 866 is not enough to read Windows-1251.
         GuessCase{"BoxDrawingIn866", cp866(u"Итог ═══"), CyrillicCodePage::Unclear},
         // Bytes that are letters in both pages: the caller must ask.

@@ -78,18 +78,29 @@ void markStopped(RunResult &result, bool stopped) {
     if (stopped) result.fail(Cause::Stopped, "Обмен остановлен.");
 }
 
-// Opens the port for a query or a print job; on failure says why.
-bool openPort(SerialPort &port, const LinkSetup &setup, RunResult &result) {
+// Opens the port for a query or a print job; on failure says why. A network port's connect
+// waits on its server for up to seconds: Ctrl+C, SIGTERM and --timeout wake it at once, as
+// they wake the exchange after it.
+bool openPort(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context,
+              RunResult &result) {
     if (port.Connected()) port.Disconnect();
     port.setPortName(setup.portName);
     port.setBaudRateValue(setup.speed);
+    port.setStopSignal(context.stop);
     const bool opened = port.Connect();
+    port.setStopSignal(nullptr);
     result.opened = opened;
     if (opened) {
         // A tcp:// port's notice that only the server sets the speed, said once on stderr.
         if (!port.lastOpenFailure().notice.empty())
             result.messages.push_back(port.lastOpenFailure().notice);
         return true;
+    }
+    if (port.lastOpenFailure().kind == PortOpenFailure::Kind::Stopped || context.stopRequested()) {
+        // The operator's own stop is no fault of the port's.
+        result.lines.push_back(kExchangeStoppedText);
+        markStopped(result, true);
+        return false;
     }
     const std::string failure =
         portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);
@@ -116,7 +127,7 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
                    bool modeQuery) {
     RunResult result = startResult(modeQuery ? Command::Mode : Command::Status, setup);
     const ExchangeTimer timer(result);
-    if (!openPort(port, setup, result)) return result;
+    if (!openPort(port, setup, context, result)) return result;
     const ShortCommandResult reply = modeQuery ? runModeQuery(port, setup.password, context)
                                                : runStatusQuery(port, setup.password, context);
     result.probeAnswer = reply.probeAnswer;
@@ -281,7 +292,7 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
     result.total = static_cast<int>(lines.size());
     result.sent = 0;
     const ExchangeTimer timer(result);
-    if (!openPort(port, setup, result)) return result;
+    if (!openPort(port, setup, context, result)) return result;
     const PrintJobResult job = runPrintJob(port, lines, setup.password, context);
     // The job checks the lines again before it sends anything; the receipt was checked already,
     // so this only happens to a line the check let through.

@@ -78,8 +78,9 @@ void markStopped(RunResult &result, bool stopped) {
     if (stopped) result.fail(Cause::Stopped, "Обмен остановлен.");
 }
 
-// Opens the port for a query or a print job; on failure says why. A stop (Ctrl+C, --timeout)
-// ends the open too: a network port's look-up and connect wait for seconds.
+// Opens the port for a query or a print job; on failure says why. A network port's connect
+// waits on its server for up to seconds: Ctrl+C, SIGTERM and --timeout wake it at once, as
+// they wake the exchange after it.
 bool openPort(SerialPort &port, const LinkSetup &setup, const ExchangeContext &context,
               RunResult &result) {
     if (port.Connected()) port.Disconnect();
@@ -94,6 +95,12 @@ bool openPort(SerialPort &port, const LinkSetup &setup, const ExchangeContext &c
         if (!port.lastOpenFailure().notice.empty())
             result.messages.push_back(port.lastOpenFailure().notice);
         return true;
+    }
+    if (port.lastOpenFailure().kind == PortOpenFailure::Kind::Stopped || context.stopRequested()) {
+        // The operator's own stop is no fault of the port's.
+        result.lines.push_back(kExchangeStoppedText);
+        markStopped(result, true);
+        return false;
     }
     const std::string failure =
         portFailureText(port.lastOpenFailure(), setup.portName, setup.speed);

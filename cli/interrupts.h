@@ -25,6 +25,10 @@ public:
     InterruptHandling(const InterruptHandling &) = delete;
     InterruptHandling &operator=(const InterruptHandling &) = delete;
 
+    // Called as a print job begins its first line. Until then (the port still connecting) the
+    // first Ctrl+C stops at once as for any exchange: there is no line to finish.
+    void lineBegins();
+
     // Whether any stop signal arrived.
     bool interrupted() const;
     // The last stop signal's number (SIGINT, SIGTERM, SIGHUP); 0 when none arrived.

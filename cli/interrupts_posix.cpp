@@ -13,6 +13,7 @@ namespace {
 StopSignal *g_stop = nullptr;
 std::atomic<bool> *g_afterLine = nullptr;
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_lineBegun{false};
 std::atomic<int> g_signalNumber{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -27,7 +28,7 @@ void writeMessage(const char *text, std::size_t length) {
 extern "C" void onStopSignal(int number) {
     g_interrupted.store(true);
     g_signalNumber.store(number);
-    if (number == SIGINT && g_afterLine && !g_afterLine->load()) {
+    if (number == SIGINT && g_afterLine && g_lineBegun.load() && !g_afterLine->load()) {
         g_afterLine->store(true);
         static constexpr char kAfterLine[] =
             "\nПечать остановится после текущей строки; ещё раз Ctrl+C — остановить сразу.\n";
@@ -43,6 +44,7 @@ InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterL
     g_stop = &stop;
     g_afterLine = afterLine;
     g_interrupted.store(false);
+    g_lineBegun.store(false);
     g_signalNumber.store(0);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
@@ -59,6 +61,10 @@ InterruptHandling::~InterruptHandling() {
         sigaction(kSignals[i], &g_previous[i], nullptr);
     g_stop = nullptr;
     g_afterLine = nullptr;
+}
+
+void InterruptHandling::lineBegins() {
+    g_lineBegun.store(true);
 }
 
 bool InterruptHandling::interrupted() const {

@@ -18,6 +18,7 @@ namespace {
 std::atomic<StopSignal *> g_stop{nullptr};
 std::atomic<std::atomic<bool> *> g_afterLine{nullptr};
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_lineBegun{false};
 // Held shared by the handler while it uses the objects above, taken exclusively to withdraw
 // them: a handler already running never touches a stop signal that has gone.
 SRWLOCK g_using = SRWLOCK_INIT;
@@ -32,7 +33,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     g_interrupted.store(true);
     AcquireSRWLockShared(&g_using);
     std::atomic<bool> *afterLine = g_afterLine.load();
-    if (event == CTRL_C_EVENT && afterLine && !afterLine->load()) {
+    if (event == CTRL_C_EVENT && afterLine && g_lineBegun.load() && !afterLine->load()) {
         afterLine->store(true);
         ReleaseSRWLockShared(&g_using);
         static constexpr char kAfterLine[] =
@@ -55,6 +56,7 @@ InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterL
     g_stop.store(&stop);
     g_afterLine.store(afterLine);
     g_interrupted.store(false);
+    g_lineBegun.store(false);
     // A program started with Ctrl+C ignored (start /b, some services) inherits a flag that keeps
     // every handler from hearing it: cleared first.
     SetConsoleCtrlHandler(nullptr, FALSE);
@@ -71,6 +73,10 @@ InterruptHandling::~InterruptHandling() {
     // the system may hold its handler list while a handler runs.
     SetEvent(g_finished);
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+}
+
+void InterruptHandling::lineBegins() {
+    g_lineBegun.store(true);
 }
 
 bool InterruptHandling::interrupted() const {

@@ -250,6 +250,12 @@ int run(const CliOptions &options) {
     int signalNumber = 0;
     {
         InterruptHandling interrupts(stop, printing ? &stopAfterLine : nullptr);
+        if (printing)
+            context.onProgress = [&interrupts, report = std::move(context.onProgress)](
+                                     const ExchangeProgress &progress) {
+                if (progress.kind == ExchangeProgress::Kind::PrintLine) interrupts.lineBegins();
+                report(progress);
+            };
         switch (options.command) {
         case Command::Ports:
             result = runPortsCommand(port, names, options.probe);

@@ -46,6 +46,7 @@ bool TCommPortDriver::Connect() {
         failure_.device = portName_;
         return false;
     }
+    typedPath_ = resolved.typed;
     return openDevice(resolved.path);
 }
 

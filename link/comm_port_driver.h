@@ -108,6 +108,7 @@ private:
     std::string portName_;
     std::uint32_t speed_ = 115200;
     PortNameContext names_;
+    bool typedPath_ = false; // the port being opened was named by a path the operator typed
     std::string devicePath_;
     bool reading_ = false;
     PortOpenFailure failure_;

@@ -111,7 +111,14 @@ bool TCommPortDriver::openDevice(const std::string &path) {
     // Everything is decided before the device is opened: opening a real port already raises
     // DTR and RTS, and opening some devices acts on its own.
     if (!termiosSpeed(speed_)) return fail(PortOpenFailure::Kind::BadSpeed, EINVAL);
-    const DeviceCheck checked = checkSerialDevice(path, names_.sysRoot);
+    DeviceCheck checked = checkSerialDevice(path, names_.sysRoot);
+    // A typed path may name any terminal, another user's shell on /dev/pts/N among them. The
+    // machine's own ports and the search's names are spared the look through every process.
+    if (typedPath_ && checked.refusal == PortOpenFailure::Kind::None &&
+        isSessionTerminal(checked.node.st_rdev)) {
+        checked.refusal = PortOpenFailure::Kind::NotATerminal;
+        checked.reason = kSessionTerminalText;
+    }
     const OpenedDevice opened = openCheckedDevice(path, checked);
     if (opened.fd < 0) {
         if (opened.refusal == PortOpenFailure::Kind::PermissionDenied)

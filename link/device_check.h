@@ -10,6 +10,10 @@
 
 namespace tarvel {
 
+// Why a terminal that is a session's controlling terminal is refused, for the operator.
+inline constexpr const char *kSessionTerminalText =
+    "это управляющий терминал сеанса: в нём работает командная оболочка";
+
 struct DeviceCheck {
     PortOpenFailure::Kind refusal = PortOpenFailure::Kind::None; // None: may be opened
     int error = 0;       // the system's error when the node could not be looked at
@@ -22,6 +26,12 @@ struct DeviceCheck {
 // lines are refused: the controlling terminal, the console, /dev/ptmx and the virtual consoles,
 // and whatever terminal the kernel writes its console to (`sysRoot`/class/tty/console/active).
 DeviceCheck checkSerialDevice(const std::string &path, const std::string &sysRoot);
+
+// True when a process of any session, another user's too, has the terminal `device` (a node's
+// st_rdev) as its controlling terminal: a shell works there, and the register's bytes would
+// go into it. Read from `procRoot`'s process table, which a process hidden from this user
+// (hidepid) keeps out of sight; so it is a check for typed paths, not a guarantee.
+bool isSessionTerminal(dev_t device, const std::string &procRoot = "/proc");
 
 struct OpenedDevice {
     int fd = -1; // open read-write, non-blocking, close-on-exec, no controlling terminal

@@ -27,8 +27,7 @@ bool pseudoTerminalSlave(unsigned major) {
     return major >= 136 && major <= 143;
 }
 
-constexpr const char *kSessionTerminal =
-    "это управляющий терминал сеанса: в нём работает командная оболочка";
+constexpr const char *kSessionTerminal = kSessionTerminalText;
 constexpr const char *kConsole = "это системная консоль";
 
 std::string charNode(const std::string &sysRoot, unsigned major, unsigned minor) {

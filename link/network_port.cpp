@@ -116,7 +116,10 @@ bool NetworkPort::Connect() {
                           " не установлена, действует та, что настроена на сервере";
         return true;
     }
-    return negotiateOptions(deadline) && setLine(deadline);
+    settingUp_ = true;
+    const bool ready = negotiateOptions(deadline) && setLine(deadline);
+    settingUp_ = false;
+    return ready;
 }
 
 // Waits until the server has answered our options (or the time is up), then checks that the
@@ -240,6 +243,7 @@ void NetworkPort::noteLineAnswers(Clock::time_point sent) {
 }
 
 void NetworkPort::data(std::uint8_t byte) {
+    if (settingUp_ && inbox_.size() >= kSetUpDataKept) return;
     inbox_.push_back(byte);
 }
 

@@ -32,6 +32,9 @@ public:
     // kControlAnswerWaitMs, and not at all when the server answered none of their kind.
     static constexpr int kLineAnswerWaitMs = 1000;
     static constexpr int kControlAnswerWaitMs = 100;
+    // Data bytes kept while the connection is negotiated and the line set; the purge at the end
+    // of the set-up drops them anyway, and a server that floods meanwhile is not buffered.
+    static constexpr std::size_t kSetUpDataKept = 4096;
 
     // `open` makes the connection; a test gives a scripted one.
     explicit NetworkPort(SocketOpener open = openNetSocket);
@@ -101,6 +104,7 @@ private:
 
     std::unique_ptr<NetSocket> socket_;
     bool telnet_ = false;
+    bool settingUp_ = false; // negotiating, or setting the line: data bytes are capped
     std::string peer_;
     bool reading_ = false;
     PortOpenFailure failure_;

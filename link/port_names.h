@@ -23,7 +23,8 @@ struct PortNameContext {
 
 struct ResolvedPort {
     bool found = false;
-    std::string path; // the device to open, when found
+    std::string path;   // the device to open, when found
+    bool typed = false; // the name was a path, opened as typed: no device the machine offers
 };
 
 // The context of this process: TARVEL_PORT_DIR from the environment, no mapping. (On Windows

@@ -109,7 +109,11 @@ ResolvedPort resolvePortName(const std::string &name, const PortNameContext &con
         if (!fs::exists(fs::symlink_status(entry, ec))) return {};
         return found(entry.string());
     }
-    if (name.find('/') != std::string::npos) return found(name);
+    if (name.find('/') != std::string::npos) {
+        ResolvedPort typed = found(name);
+        typed.typed = typed.found;
+        return typed;
+    }
     if (auto it = context.mapping.find(name); it != context.mapping.end()) return found(it->second);
     if (auto n = comNumber(name)) {
         std::vector<std::string> devices = realSerialDevices(context);

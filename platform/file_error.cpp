@@ -38,6 +38,13 @@ std::string fileErrorReason(const FileError &error) {
     case FileError::Kind::ForeignSymlink:
         return "ссылка «" + escapeControls(error.path) +
                "» лежит в общей папке и принадлежит другому пользователю; по ней не сохраняем.";
+    case FileError::Kind::ForeignFile:
+        return "файл «" + escapeControls(error.path) +
+               "» лежит в общей папке и принадлежит другому пользователю; в него не сохраняем.";
+    case FileError::Kind::LinkedFile:
+        return "у файла «" + escapeControls(error.path) +
+               "» есть и другие имена (жёсткие ссылки), а сам он чужой или лежит в общей папке; в "
+               "него не сохраняем.";
     case FileError::Kind::LostInPlace:
         return systemMessage(error.code) +
                ". Файл перезаписывался на месте, и его прежнее содержимое потеряно.";

@@ -19,6 +19,8 @@ struct FileError {
         TooBig,         // `size` bytes, more than the caller takes
         ForeignSymlink, // another user's symlink in a shared sticky folder: `path` names it
         LostInPlace,    // writing the file in place failed half-way: the old contents are gone
+        ForeignFile,    // another user's file in a shared sticky folder: `path` names it
+        LinkedFile,     // a file with other names, not the saver's or in a shared folder
     };
     Kind kind = Kind::None;
     // An errno value in the generic category, or (on Windows) a Win32 error code in the system

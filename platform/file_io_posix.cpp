@@ -130,6 +130,45 @@ FileError mayFollow(const std::string &link, const struct stat &linkInfo) {
     return refused;
 }
 
+bool sharedStickyFolder(const struct stat &folder) {
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+}
+
+// The folder of a file, held open so that the file is opened in the very folder checked.
+struct Folder {
+    FileDescriptor fd;
+    struct stat info {};
+};
+
+FileError openFolderOf(const std::string &path, Folder &folder) {
+    folder.fd.reset(::open(directoryOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.fd.valid() || ::fstat(folder.fd.get(), &folder.info) != 0) return lastSystemError();
+    return {};
+}
+
+// The kernel's rule for regular files in shared folders (fs.protected_regular=2), applied here
+// because the kernel applies it only to opens that may create, and not at all where it is
+// turned off: in a world-writable sticky folder such as /tmp, an existing file is written only
+// when it belongs to the saver or to the folder's owner. Anyone may put a file there before the
+// saver comes; writing into it would hand the saved log, with the password when shown, to the
+// file's owner, or append the trace below their forged lines. A file with other names (hard
+// links) is not written when it is another user's, nor in a shared folder at all: its other
+// names lie where the saver cannot see, and anyone may have made the one in the shared folder.
+FileError mayWriteInto(const std::string &path, const struct stat &file,
+                       const struct stat &folder) {
+    const bool ours = file.st_uid == ::geteuid();
+    const bool shared = sharedStickyFolder(folder);
+    FileError refused;
+    if (shared && !ours && file.st_uid != folder.st_uid)
+        refused = FileError::of(FileError::Kind::ForeignFile);
+    else if (file.st_nlink > 1 && (shared || !ours))
+        refused = FileError::of(FileError::Kind::LinkedFile);
+    else
+        return {};
+    refused.path = path;
+    return refused;
+}
+
 // The file a save writes: the path itself, or the file a symlink (or a chain of them) points
 // to, so that the link stays a link. `exists` is false when there is no such file yet.
 struct SaveTarget {
@@ -291,12 +330,24 @@ FileError renameIntoPlace(FileDescriptor &fd, TemporaryFile &temporary, const st
     return {};
 }
 
-// Truncate, write, fsync on the open file itself: the file keeps its inode, links, owner, group,
-// permissions and extended attributes. Until the truncation nothing is lost.
-FileError writeInPlace(FileDescriptor &fd, std::string_view bytes) {
-    if (::ftruncate(fd.get(), 0) != 0) return lastSystemError();
+// Reserve, write over, cut to length and fsync on the open file itself: the file keeps its
+// inode, links, owner, group, permissions and extended attributes. The room for the new
+// contents is taken before anything is written, so a full disk, a quota or a file-size limit
+// fails the save while the old contents are still whole.
+FileError writeInPlace(FileDescriptor &fd, const struct stat &old, std::string_view bytes) {
+    const off_t size = static_cast<off_t>(bytes.size());
+    if (size > 0) {
+        const int error = ::posix_fallocate(fd.get(), 0, size);
+        // A file system that keeps no reservations is written as before.
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
+            // A reservation cut short may have lengthened the file.
+            [[maybe_unused]] const int ignored = ::ftruncate(fd.get(), old.st_size);
+            return FileError::system(error);
+        }
+    }
     FileError lost = FileError::of(FileError::Kind::LostInPlace);
     int error = writeAll(fd.get(), bytes);
+    if (!error && ::ftruncate(fd.get(), size) != 0) error = errno;
     if (!error && ::fsync(fd.get()) != 0) error = errno;
     if (!error) error = fd.close();
     if (!error) return {};
@@ -317,12 +368,15 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes, Rep
     // Opening the file for writing is the permission check for either way of saving: a file the
     // operator may not write is refused, as writing into it would be. No truncation yet, and no
     // link followed: the name was resolved above, and a link put there since is refused.
-    FileDescriptor existing(
-        ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Folder folder;
+    if (FileError error = openFolderOf(target.path, folder)) return error;
+    FileDescriptor existing(::openat(folder.fd.get(), baseNameOf(target.path).c_str(),
+                                     O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!existing.valid()) return lastSystemError();
     struct stat old {};
     if (::fstat(existing.get(), &old) != 0) return lastSystemError();
     if (FileError error = unlessRegular(old)) return error;
+    if (FileError error = mayWriteInto(target.path, old, folder.info)) return error;
 
     // A rename would leave the other names of a hard-linked file with the old contents.
     if (old.st_nlink == 1) {
@@ -344,7 +398,7 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes, Rep
         if (error != 0 && error != EACCES && error != EPERM) return FileError::system(error);
     }
     if (way == ReplaceWay::WholeOrNothing) return saveNewFile(target.path, bytes);
-    return writeInPlace(existing, bytes);
+    return writeInPlace(existing, old, bytes);
 }
 
 } // namespace
@@ -407,14 +461,19 @@ FileError AppendFile::open(const std::filesystem::path &path) {
     }
     // O_NOFOLLOW: the links were followed above, and one put in place since is refused.
     // O_NONBLOCK: a pipe put in place since makes the open return at once, refused below.
-    const int fd = ::open(
-        target.path.c_str(),
+    Folder folder;
+    if (FileError error = openFolderOf(target.path, folder)) return error;
+    if (baseNameOf(target.path).empty()) return FileError::system(EISDIR);
+    const int fd = ::openat(
+        folder.fd.get(), baseNameOf(target.path).c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return lastSystemError();
     FileDescriptor opened(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) return lastSystemError();
     if (FileError error = unlessRegular(info)) return error;
+    // Checked on the file opened: one the trace made itself is the saver's. Nothing was written.
+    if (FileError error = mayWriteInto(target.path, info, folder.info)) return error;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     handle_ = opened.release();

@@ -45,6 +45,25 @@ std::string timesSuffix(std::size_t count) {
     return count > 1 ? " ×" + std::to_string(count) : std::string();
 }
 
+// As many "**" as `count` bytes.
+std::string hiddenBytes(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += i == 0 ? "**" : " **";
+    return text;
+}
+
+// The bytes in hex with the places in `hidden` written "**".
+std::string maskedHex(std::span<const std::uint8_t> bytes, const std::vector<std::size_t> &hidden) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) text += ' ';
+        const bool secret = std::find(hidden.begin(), hidden.end(), i) != hidden.end();
+        text += secret ? std::string("**") : hexBytes(bytes.subspan(i, 1));
+    }
+    return text;
+}
+
 } // namespace
 
 ExchangeFormatter::ExchangeFormatter(std::function<void(LogLine)> emit) : emit_(std::move(emit)) {}
@@ -59,16 +78,18 @@ std::string ExchangeFormatter::timeText(LogClock::time_point at) const {
 
 void ExchangeFormatter::emitLine(LogClock::time_point at, const char *direction,
                                  const std::string &hex, const std::string &meaning,
-                                 const std::string &revealedHex) {
+                                 const std::string &revealedHex,
+                                 const std::string &revealedMeaning) {
     const std::string head = timeText(at) + "  " + direction + "  ";
+    const std::string &shownMeaning = revealedMeaning.empty() ? meaning : revealedMeaning;
     if (hex.size() < kHexPerLine * 3) {
         LogLine line;
         line.text = head + padded(hex) + "  " + meaning;
-        if (!revealedHex.empty()) line.revealed = head + padded(revealedHex) + "  " + meaning;
+        if (!revealedHex.empty()) line.revealed = head + padded(revealedHex) + "  " + shownMeaning;
         emit_(std::move(line));
         return;
     }
-    emit_(LogLine{head + meaning, {}});
+    emit_(LogLine{head + meaning, shownMeaning == meaning ? std::string() : head + shownMeaning});
     // Continuation lines start under the hex column; "XX " per byte in both forms, so the
     // masked and the shown hex break at the same places.
     const std::string indent(characters(head), ' ');
@@ -230,6 +251,9 @@ void ExchangeFormatter::flushSent() {
                                            : sent_.size();
         revealedHex = std::move(hex);
         hex = masked([&](std::size_t i) { return i == passwordOffset || i == checksumAt; });
+        lastFrame_ = sent_;
+        lastChecksumAt_ = checksumAt;
+        echoed_ = 0;
     } else if (sent_.size() == 1 && !controlByteName(sent_[0]).empty()) {
         meaning = controlByteName(sent_[0]);
         lastSent_ = sent_[0] == ctl::ENQ ? LastSent::Probe : LastSent::Other;
@@ -277,24 +301,40 @@ void ExchangeFormatter::flushReadFailures() {
     failures_ = 0;
 }
 
+// True when `byte` repeats the password or the checksum of the last frame sent, as the next
+// byte of an echo of that frame.
+bool ExchangeFormatter::echoesSecret(std::uint8_t byte) {
+    if (echoed_ < lastFrame_.size() && byte == lastFrame_[echoed_]) {
+        const std::size_t place = echoed_++;
+        return place == passwordOffset || place == lastChecksumAt_;
+    }
+    echoed_ = !lastFrame_.empty() && byte == lastFrame_[0] ? 1 : 0;
+    return false;
+}
+
 void ExchangeFormatter::receive(const PortEvent &event) {
     const std::uint8_t byte = event.byte;
+    const bool secret = echoesSecret(byte);
     switch (reply_.add(byte)) {
     case FrameParser::Role::Start:
         flushStray();
         replyAt_ = event.at;
         return;
     case FrameParser::Role::Checksum:
+        replyChecksumSecret_ = secret;
         flushReply();
         return;
     case FrameParser::Role::Outside:
         break;
     default:
+        if (secret) replySecrets_.push_back(reply_.frame().size() - 1);
         if (!reply_.ended() && reply_.wire().size() >= kLongestReply)
             flushReply("ответ оборван: длиннее " + std::to_string(kLongestReply) + " байт");
         return;
     }
-    if (byte == ctl::ENQ || byte == ctl::ACK || byte == ctl::NAK || byte == ctl::EOT) {
+    // A hidden byte that happens to be a control byte is no handshake: it goes with the bytes
+    // nobody expected, hidden.
+    if (!secret && (byte == ctl::ENQ || byte == ctl::ACK || byte == ctl::NAK || byte == ctl::EOT)) {
         flushStray();
         std::string meaning = controlByteName(byte);
         if (byte == ctl::ENQ) meaning += " (ФР начинает ответ)";
@@ -306,6 +346,7 @@ void ExchangeFormatter::receive(const PortEvent &event) {
         return;
     }
     if (stray_.empty()) strayAt_ = event.at;
+    if (secret) straySecrets_.push_back(stray_.size());
     stray_.push_back(byte);
     if (stray_.size() >= kStrayPerLine) flushStray();
 }
@@ -325,14 +366,32 @@ void ExchangeFormatter::flushReply(const std::string &note) {
             meaning += ", без контрольной суммы";
     }
     if (reply_.escapes() > 0) meaning += "; на линии: " + hexBytes(reply_.wire());
-    emitLine(replyAt_, kIn, hex, meaning);
+    if (replySecrets_.empty() && !replyChecksumSecret_) {
+        emitLine(replyAt_, kIn, hex, meaning);
+    } else {
+        // The frame sent, come back: its words would name the password as a result code, and
+        // its bytes on the line hold it too.
+        std::string masked = maskedHex(frame, replySecrets_);
+        if (reply_.hasChecksum())
+            masked += replyChecksumSecret_ ? " **" : " " + byteToHex(reply_.checksum());
+        std::string hidden = "кадр ПК→ФР вернулся с линии (эхо)";
+        if (reply_.escapes() > 0) hidden += "; на линии: " + hiddenBytes(reply_.wire().size());
+        emitLine(replyAt_, kIn, masked, hidden, hex, meaning);
+    }
     reply_.reset();
+    replySecrets_.clear();
+    replyChecksumSecret_ = false;
 }
 
 void ExchangeFormatter::flushStray() {
     if (stray_.empty()) return;
-    emitLine(strayAt_, kIn, hexBytes(stray_), "неожиданные байты");
+    if (straySecrets_.empty())
+        emitLine(strayAt_, kIn, hexBytes(stray_), "неожиданные байты");
+    else
+        emitLine(strayAt_, kIn, maskedHex(stray_, straySecrets_), "неожиданные байты",
+                 hexBytes(stray_));
     stray_.clear();
+    straySecrets_.clear();
 }
 
 } // namespace tarvel

@@ -38,7 +38,9 @@ private:
     void receive(const PortEvent &event);
     void readFailed(const PortEvent &event);
     void emitLine(LogClock::time_point at, const char *direction, const std::string &hex,
-                  const std::string &meaning, const std::string &revealedHex = {});
+                  const std::string &meaning, const std::string &revealedHex = {},
+                  const std::string &revealedMeaning = {});
+    bool echoesSecret(std::uint8_t byte);
     std::string timeText(LogClock::time_point at) const;
 
     std::function<void(LogLine)> emit_;
@@ -61,8 +63,17 @@ private:
 
     FrameParser reply_; // the reply frame being received, read as the reply reader reads it
     LogClock::time_point replyAt_{};
+    // A line that echoes the frames it is sent (a loop-back plug, a server that echoes) hands
+    // the password and the checksum back: the received bytes that repeat the last frame sent,
+    // from its STX on, are followed, and where they repeat a hidden byte they are hidden too.
+    std::vector<std::uint8_t> lastFrame_; // the last frame sent whole, its hidden places below
+    std::size_t lastChecksumAt_ = 0;
+    std::size_t echoed_ = 0;                // how many of its bytes the line has repeated so far
+    std::vector<std::size_t> replySecrets_; // places in reply_.frame() that repeat hidden bytes
+    bool replyChecksumSecret_ = false;
 
     std::vector<std::uint8_t> stray_;
+    std::vector<std::size_t> straySecrets_;
     LogClock::time_point strayAt_{};
 };
 

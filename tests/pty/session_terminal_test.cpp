@@ -114,6 +114,79 @@ TEST(SessionTerminal, AnotherTerminalIsALineForThisSession) {
                                                            9600);
 }
 
+// A shell of another user's session: a child that made `terminal` its controlling terminal
+// (as another user when the test runs as root) and holds it until it is let go.
+class OtherSession {
+public:
+    explicit OtherSession(const ShellTerminal &terminal) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            constexpr uid_t kColleague = 4343;
+            char verdict = 'y';
+            if (::setsid() < 0) verdict = 's';
+            if (verdict == 'y' && ::geteuid() == 0 &&
+                (::setresgid(kColleague, kColleague, kColleague) != 0 ||
+                 ::setresuid(kColleague, kColleague, kColleague) != 0))
+                verdict = 'u';
+            if (verdict == 'y' && ::ioctl(terminal.slave, TIOCSCTTY, 0) != 0) verdict = 't';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &verdict, 1);
+            char ignored;
+            n = ::read(release[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char verdict = 0;
+        taken_ = ::read(ready[0], &verdict, 1) == 1 && verdict == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherSession() { end(); }
+    bool taken() const { return taken_; }
+    void end() {
+        if (child_ <= 0) return;
+        ::close(release_);
+        ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool taken_ = false;
+};
+
+std::string connectTyped(const std::string &path) {
+    tarvel::TCommPortDriver port;
+    port.setPortNameContext({});
+    port.setPortName(path);
+    port.setBaudRateValue(9600);
+    if (port.Connect()) return "connected";
+    return tarvel::portFailureText(port.lastOpenFailure(), path, 9600);
+}
+
+// "tarvel-cli --port /dev/pts/3" where pts/3 is a colleague's shell: the kernel names a
+// terminal's session only to that session, so the check looks through the process table. Once
+// the shell has gone, the same terminal is a line like any other.
+TEST(SessionTerminal, AnotherSessionsTerminalIsRefusedUnderATypedPath) {
+    ShellTerminal terminal;
+    const termios before = terminal.settings();
+    OtherSession shell(terminal);
+    ASSERT_TRUE(shell.taken()) << "the child could not make the terminal its own";
+    EXPECT_EQ(connectTyped(terminal.path),
+              "«" + terminal.path +
+                  "» — не последовательный порт: это управляющий терминал сеанса: в нём работает "
+                  "командная оболочка");
+    EXPECT_EQ(terminal.pendingBytes(), 0u) << "nothing sent into the shell";
+    EXPECT_EQ(terminal.settings().c_lflag, before.c_lflag) << "the shell's terminal untouched";
+    shell.end();
+    EXPECT_EQ(connectTyped(terminal.path), "connected");
+}
+
 // A sysfs of the test's own in which the pseudo-terminal is a tty device the kernel may name as
 // its console.
 struct FakeSysfs {

@@ -212,5 +212,103 @@ std::vector<MaskCase> maskCases() {
 INSTANTIATE_TEST_SUITE_P(Frames, ExchangeLogMask, ::testing::ValuesIn(maskCases()),
                          [](const auto &info) { return info.param.name; });
 
+std::string trimmed(const std::string &text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// The hex columns of the lines the register's side wrote, in order, in one form of the log: a
+// short line's column between the arrow and its meaning, a long line's on the indented lines
+// below its meaning.
+std::vector<std::string> receivedColumns(const std::vector<LogLine> &lines, bool revealed) {
+    static const std::string kReceived = "ФР→ПК  ";
+    std::vector<std::string> columns;
+    bool inReceived = false;
+    for (const LogLine &line : lines) {
+        const std::string &text = line.shown(revealed);
+        std::string hex;
+        const std::size_t arrow = text.find(kReceived);
+        if (arrow != std::string::npos) {
+            inReceived = true;
+            const std::string rest = text.substr(arrow + kReceived.size());
+            if (CollectingSink::isHexColumn(rest)) hex = rest.substr(0, rest.find("  "));
+        } else if (inReceived && text.starts_with(" ") &&
+                   CollectingSink::isHexColumn(trimmed(text))) {
+            hex = text;
+        } else {
+            inReceived = false;
+        }
+        std::istringstream split(hex);
+        for (std::string column; split >> column;)
+            columns.push_back(column);
+    }
+    return columns;
+}
+
+class AllLines : public LogSink {
+public:
+    void write(const LogLine &line) override { lines.push_back(line); }
+    std::vector<LogLine> lines;
+};
+
+// A line that echoes (a loop-back plug, a network server that sends back what it gets) returns
+// the frame just sent: what comes back holds the password and the checksum in the same places,
+// and the log hides them there as it hides them in the frame sent, whatever the password looks
+// like to the reply's parser (an ETX ends the "reply" at the password, a DLE escapes).
+TEST_P(ExchangeLogMask, AnEchoOfTheFrameHidesThePasswordAsTheFrameSent) {
+    const MaskCase &c = GetParam();
+    test::ScriptedSerialPort inner;
+    std::vector<test::ReadEvent> echo(c.frame.begin(), c.frame.end());
+    echo.push_back(test::kTimeout);
+    inner.scripts[{"", 0}] = echo;
+    inner.Connect();
+    ExchangeLog log;
+    RecordingPort port(inner, log);
+    AllLines sink;
+    log.attach(sink);
+    if (c.announced) port.announceFrame(c.frame.size());
+    for (const std::uint8_t byte : c.frame)
+        port.SendByte(byte);
+    for (std::uint8_t byte = 0; port.ReadByte(byte);) {
+    }
+    log.flush();
+    log.detach(sink);
+
+    std::vector<std::string> hex;
+    for (const std::uint8_t byte : c.frame)
+        hex.push_back(columnOf(byte));
+    EXPECT_EQ(receivedColumns(sink.lines, false), maskedWhole(c.frame)) << "the masked log";
+    EXPECT_EQ(receivedColumns(sink.lines, true), hex) << "the log with the password shown";
+    const std::string password = byteToHex(c.frame[2]);
+    for (const LogLine &line : sink.lines) {
+        if (line.text.find("ФР→ПК") == std::string::npos) continue;
+        // Read as a reply, the password would be its result code: "ответ: 1E-…".
+        EXPECT_EQ(line.text.find("ответ: " + password), std::string::npos) << line.text;
+    }
+}
+
+// A reply is no echo: its result code stands where a sent frame has the password, and stays
+// shown when it happens to equal the password.
+TEST(ExchangeLogEcho, AReplyWhoseResultCodeEqualsThePasswordIsShown) {
+    CommandBuffer buffer{};
+    const ShortFrame status = buildShortCommandFrame(0x00, kStatusCommand, buffer);
+    test::ScriptedSerialPort inner;
+    inner.scripts[{"", 0}] = {0x02, 0x3F, 0x00, 0x03, 0x3C, test::kTimeout};
+    inner.Connect();
+    ExchangeLog log;
+    RecordingPort port(inner, log);
+    AllLines sink;
+    log.attach(sink);
+    port.announceFrame(status.size());
+    for (const std::uint8_t byte : status)
+        port.SendByte(byte);
+    for (std::uint8_t byte = 0; port.ReadByte(byte);) {
+    }
+    log.flush();
+    log.detach(sink);
+    EXPECT_EQ(receivedColumns(sink.lines, false),
+              (std::vector<std::string>{"02", "3F", "00", "03", "3C"}));
+}
+
 } // namespace
 } // namespace tarvel

@@ -243,6 +243,204 @@ TEST_F(FileWrites, AHardLinkedFileIsWrittenInPlaceUnlessTheSaveMustBeWhole) {
     }
 }
 
+// ---- Files in shared folders -----------------------------------------------------------------
+
+// How a file is written: the trace appends, the saves (log, sample file, settings) replace it,
+// and the metrics file of --output is replaced whole or not at all.
+enum class Writer { Trace, Save, SaveWhole };
+
+std::string writerName(Writer writer) {
+    switch (writer) {
+    case Writer::Trace:
+        return "trace";
+    case Writer::Save:
+        return "save";
+    case Writer::SaveWhole:
+        return "saveWhole";
+    }
+    return "?";
+}
+
+// "written", or the reason the writer refused.
+std::string writeAs(Writer writer, const std::string &file) {
+    if (writer == Writer::Trace) {
+        TraceFile trace(file);
+        if (!trace.isOpen()) return trace.error();
+        trace.writeText("operator's line");
+        return "written";
+    }
+    const platform::FileError error =
+        platform::replaceFile(file, "operator's text\n",
+                              writer == Writer::Save ? platform::ReplaceWay::KeepTheFile
+                                                     : platform::ReplaceWay::WholeOrNothing);
+    return error ? file + ": " + platform::fileErrorReason(error) : "written";
+}
+
+struct SharedFileCase {
+    const char *name;
+    mode_t folderMode;   // 01777: a shared folder such as /tmp
+    uid_t fileOwner;     // the file the operator finds there
+    bool secondName;     // the file has another name elsewhere (a hard link)
+    const char *refusal; // the words of the refusal; nullptr: the file is written
+};
+
+void PrintTo(const SharedFileCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class SharedFolderFiles : public FileWrites,
+                          public ::testing::WithParamInterface<SharedFileCase> {};
+
+// A colleague puts a file where the operator will save (a trace in /tmp, a saved log): the
+// operator's text must not land in it, nor below the colleague's lines. The folder belongs to
+// root, as /tmp does; the operator is another user still.
+TEST_P(SharedFolderFiles, AnotherUsersFileIsNeverWrittenIntoByAnyWriter) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to play the operator and a colleague";
+    const SharedFileCase &c = GetParam();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string folder = path("shared");
+    const std::string elsewhere = path("elsewhere");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+    // protected_regular makes the kernel refuse some of these itself, in its own words.
+    const bool kernelRefuses = fileContents("/proc/sys/fs/protected_regular") != "0\n";
+    for (const Writer writer : {Writer::Trace, Writer::Save, Writer::SaveWhole}) {
+        SCOPED_TRACE(writerName(writer));
+        const std::string file = folder + "/receipt.log";
+        const std::string other = elsewhere + "/kept.log";
+        fs::remove(file);
+        fs::remove(other);
+        put(file, "colleague's line\n");
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0); // anyone may write it: only the rule stops it
+        if (c.secondName) {
+            ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+        }
+
+        const auto result =
+            asUser(kOperator, kOperatorGroup, {}, [&] { return writeAs(writer, file); });
+        if (!result) GTEST_SKIP() << "cannot become user " << kOperator;
+        if (!c.refusal && writer == Writer::SaveWhole && (c.folderMode & S_ISVTX) &&
+            c.fileOwner != kOperator) {
+            // Never written in place, and the sticky bit keeps the rename from replacing a file
+            // that is not the operator's: the kernel refuses, the file stays as it was.
+            EXPECT_EQ(*result, file + ": " + reason(EPERM));
+            EXPECT_EQ(fileContents(file), "colleague's line\n");
+            continue;
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(*result, "written");
+            EXPECT_NE(fileContents(file), "colleague's line\n");
+            continue;
+        }
+        EXPECT_NE(*result, "written");
+        if (!kernelRefuses) {
+            EXPECT_NE(result->find(c.refusal), std::string::npos) << *result;
+        }
+        EXPECT_EQ(fileContents(file), "colleague's line\n") << "the colleague's file untouched";
+        EXPECT_EQ(statOf(file).st_uid, c.fileOwner);
+        std::set<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{"receipt.log"}) << "no temporary file left";
+    }
+}
+
+constexpr const char *kForeign = "лежит в общей папке и принадлежит другому пользователю";
+constexpr const char *kLinked = "есть и другие имена (жёсткие ссылки)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SharedFolderFiles,
+    ::testing::Values(
+        SharedFileCase{"colleaguesFileInASharedFolder", 01777, kColleague, false, kForeign},
+        SharedFileCase{"colleaguesHardLinkInASharedFolder", 01777, kColleague, true, kForeign},
+        SharedFileCase{"ownFileWithASecondNameInASharedFolder", 01777, kOperator, true, kLinked},
+        SharedFileCase{"colleaguesFileWithASecondNameInAnOpenFolder", 0777, kColleague, true,
+                       kLinked},
+        SharedFileCase{"ownFileInASharedFolder", 01777, kOperator, false, nullptr},
+        SharedFileCase{"folderOwnersFileInASharedFolder", 01777, 0, false, nullptr},
+        SharedFileCase{"colleaguesFileInAnOpenFolderWithoutTheStickyBit", 0777, kColleague, false,
+                       nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- A save in place on a full disk ---------------------------------------------------------
+
+struct FullDiskCase {
+    const char *name;
+    bool smallFileSystem; // a tmpfs of a few pages; otherwise a file-size limit
+    int expected;         // the save's error
+};
+
+void PrintTo(const FullDiskCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class FullDisk : public FileWrites, public ::testing::WithParamInterface<FullDiskCase> {};
+
+// A file with a second name is saved in place. Where the new contents do not fit, the save
+// fails before it has cut the old ones: both names still hold them whole.
+TEST_P(FullDisk, AnInPlaceSaveThatDoesNotFitLeavesTheOldContentsWhole) {
+    const FullDiskCase &c = GetParam();
+    const std::string old = std::string(3000, 'o') + "\n";
+    const std::string folder = path("small");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message;
+        if (c.smallFileSystem && ::unshare(CLONE_NEWNS) != 0) {
+            message = "skip: no mount namespace of its own: " + reason(errno);
+        } else if (c.smallFileSystem &&
+                   (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tarvel-test", folder.c_str(), "tmpfs", 0, "size=16k,mode=0700") !=
+                        0)) {
+            message = "skip: cannot mount a small tmpfs: " + reason(errno);
+        } else {
+            const std::string file = folder + "/sample.txt";
+            const std::string other = folder + "/sample-copy.txt";
+            put(file, old);
+            [[maybe_unused]] const int linked = ::link(file.c_str(), other.c_str());
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 8000;
+            if (!c.smallFileSystem) ::setrlimit(RLIMIT_FSIZE, &limit);
+            const platform::FileError error =
+                platform::replaceFile(file, std::string(40000, 'n') + "\n");
+            message =
+                std::string(error.kind == platform::FileError::Kind::System        ? "system "
+                            : error.kind == platform::FileError::Kind::LostInPlace ? "lost "
+                                                                                   : "other ") +
+                std::to_string(error.code.value()) + "|" +
+                (fileContents(file) == old ? "whole" : "cut") + "|" +
+                (fileContents(other) == old ? "whole" : "cut") + "|" +
+                std::to_string(statOf(file).st_size);
+        }
+        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
+    EXPECT_EQ(message, "system " + std::to_string(c.expected) + "|whole|whole|" +
+                           std::to_string(old.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDisk,
+                         ::testing::Values(FullDiskCase{"fileSizeLimit", false, EFBIG},
+                                           FullDiskCase{"fullFileSystem", true, ENOSPC}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- The trace file ------------------------------------------------------------------------
 
 // Opens a trace file on another thread, so a trace that waited on a pipe fails the test

@@ -441,8 +441,9 @@ TEST_F(PrintingSampleFile, SaveOfAHardLinkedFileReachesEveryName) {
     EXPECT_EQ(entries(), (std::set<std::string>{"other-name.txt", "receipt.txt"}));
 }
 
-TEST_F(PrintingSampleFile, AnInPlaceSaveThatFailsHalfWaySaysTheOldFileIsLost) {
-    // A second name makes the save write in place; a file-size limit stops it half-way.
+TEST_F(PrintingSampleFile, AnInPlaceSaveThatCannotFitLeavesTheOldFileWhole) {
+    // A second name makes the save write in place; a file-size limit refuses its room before
+    // anything of the old file is cut.
     const std::string file = path("receipt.txt");
     put(file, "old receipt\r\n");
     ASSERT_EQ(::link(file.c_str(), path("other-name.txt").c_str()), 0);
@@ -457,8 +458,8 @@ TEST_F(PrintingSampleFile, AnInPlaceSaveThatFailsHalfWaySaysTheOldFileIsLost) {
     std::signal(SIGXFSZ, previous);
 
     expectRefusal(result, file, reason(EFBIG));
-    EXPECT_NE(result.error.find("прежнее содержимое потеряно"), std::string::npos) << result.error;
-    EXPECT_EQ(fileContents(file), std::string(64, 'x')) << "what was written before the failure";
+    EXPECT_EQ(result.error.find("потеряно"), std::string::npos) << result.error;
+    EXPECT_EQ(fileContents(file), "old receipt\r\n");
 }
 
 enum class LinkOwner { Saver, FolderOwner, Stranger };

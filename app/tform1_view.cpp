@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -165,6 +166,36 @@ std::vector<std::string> TForm1::View::displayLines(Control control) {
         for (const QString &line : ::displayLines(*memo))
             lines.push_back(line.toStdString());
     return lines;
+}
+
+void TForm1::View::selectText(Control control, int line, int column) {
+    auto *memo = qobject_cast<QPlainTextEdit *>(widget(control));
+    if (!memo) return;
+    // Walked over the raw text, whose positions are the document's, with the line breaks
+    // counted as text() counts them.
+    const QString text = memo->document()->toRawText();
+    int atLine = 1, atColumn = 1;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            if (atLine == line) return; // the line is shorter than that
+            ++atLine;
+            atColumn = 1;
+            continue;
+        }
+        const int length =
+            c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        if (atLine == line && atColumn == column) {
+            QTextCursor cursor(memo->document());
+            cursor.setPosition(i);
+            cursor.setPosition(i + length, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cursor);
+            memo->ensureCursorVisible();
+            return;
+        }
+        i += length - 1;
+        ++atColumn;
+    }
 }
 
 void TForm1::View::showProgress(int value, int maximum, const std::string &format) {

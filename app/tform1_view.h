@@ -30,6 +30,7 @@ public:
     void setFocus(tarvel::Control control) override;
     tarvel::Control focus() const override;
     std::vector<std::string> displayLines(tarvel::Control memo) override;
+    void selectText(tarvel::Control memo, int line, int column) override;
     void showProgress(int value, int maximum, const std::string &format) override;
     void hideProgress() override;
     void message(const std::string &caption, const std::string &text, Icon icon) override;

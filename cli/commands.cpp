@@ -10,6 +10,7 @@
 #include "exchanges/connect_exchange.h"
 #include "exchanges/port_search.h"
 #include "exchanges/print_job.h"
+#include "exchanges/print_job_summary.h"
 #include "exchanges/short_command.h"
 #include "link/hex_text.h"
 #include "link/port_failure_text.h"
@@ -309,21 +310,25 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
         values.number = static_cast<int>(i + 1);
         values.text = cp1251ToUtf8(lines[i]);
         values.reply = printedLineValues(line);
+        values.printed = line.acknowledged;
         result.receipt.push_back(std::move(values));
         // The worst line decides: no link over any result code, a result code over busy.
         const Cause cause = replyCause(result.receipt.back().reply);
         if (outranks(cause, worst)) worst = cause, worstLine = i;
-        if (line.sent) {
-            ++*result.sent;
-            result.lines.push_back(terminalResultText(line.resultCode));
-        }
+        if (line.sent) result.lines.push_back(terminalResultText(line.resultCode));
     }
+    // Counted as the register took them: a line it acknowledged is on the receipt, also when
+    // the reply after it was cut.
+    const PrintJobSummary summary = summarizePrintJob(job, result.total.value_or(0));
+    result.sent = summary.printed;
     if (!job.lines.empty()) result.probeAnswer = job.lines.front().probeAnswer;
-    if (worstLine) failByReply(result, result.receipt[*worstLine].reply, false);
-    if (job.stopped)
-        result.messages.push_back("Печать остановлена после строки " +
-                                  std::to_string(job.lines.size()) + " из " +
-                                  std::to_string(lines.size()) + ".");
+    if (worstLine) {
+        failByReply(result, result.receipt[*worstLine].reply, false);
+        result.failedLine = static_cast<int>(*worstLine) + 1;
+    }
+    // A job that did not print everything ends with one line saying how far it got and why, so
+    // a batch file that reads only the output does not take it for success.
+    result.closingMessage = summary.text;
     markStopped(result, job.stopped);
     return result;
 }

@@ -48,6 +48,7 @@ Json receiptJson(const std::vector<PrintedLineValues> &receipt) {
         entry["text"] = line.text;
         entry["probeAnswer"] = orNull(line.reply.probeAnswer);
         entry["sent"] = line.reply.ran;
+        entry["printed"] = line.printed;
         entry["replyHex"] = line.reply.ran ? Json(line.reply.replyHex) : Json(nullptr);
         entry["complete"] = line.reply.complete;
         entry["resultCode"] = orNull(line.reply.resultCode);
@@ -138,6 +139,7 @@ std::string runResultJson(const RunResult &result, bool ascii) {
         json["total"] = orNull(result.total);
         json["sent"] = orNull(result.sent);
         json["receipt"] = receiptJson(result.receipt);
+        json["failedLine"] = orNull(result.failedLine);
         break;
     case Command::Ports:
         break;

@@ -68,6 +68,8 @@ int writeResult(const RunResult &result, bool json) {
     if (monitoringForm) return writeMonitoringResult(result, *monitoringForm);
     for (const std::string &message : result.messages)
         std::cerr << "tarvel-cli: " << shown(message) << '\n';
+    if (!result.closingMessage.empty())
+        std::cerr << "tarvel-cli: " << shown(result.closingMessage) << '\n';
     if (json) {
         std::cout << runResultJson(result, asciiJson) << '\n';
     } else {

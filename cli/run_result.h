@@ -45,8 +45,9 @@ struct ModeValues : ReplyValues {
 
 // One line of a print job.
 struct PrintedLineValues {
-    int number = 0;   // from 1
-    std::string text; // UTF-8, markup included
+    int number = 0;       // from 1
+    std::string text;     // UTF-8, markup included
+    bool printed = false; // the register took the line's frame (its ACK or ENQ came)
     ReplyValues reply;
 };
 
@@ -87,12 +88,15 @@ struct RunResult {
     std::vector<PrintedLineValues> receipt; // print: the lines tried, in order
     std::optional<int> total;               // print: the lines of the receipt
     std::optional<int> sent;                // print: the lines the register took
+    std::optional<int> failedLine;          // print: the line (from 1) the failure is about
     std::optional<bool> probed;             // ports: whether each device was opened
     std::vector<PortValues> ports;          // ports
     std::vector<std::string> lines;         // what the text form prints on standard output
     std::vector<std::string> messages;      // what goes to standard error, UTF-8
     double elapsedSeconds = 0;              // the exchange, from opening the port to its end
     std::int64_t checkedAt = 0;             // the host's clock at the exchange's end (Unix time)
+    // print: how far a job that did not print everything got and why; standard error's last line
+    std::string closingMessage;
 
     int exitStatus() const { return causeExitStatus(cause, signalNumber); }
     std::string_view code() const { return causeCode(cause); }

@@ -17,7 +17,7 @@ struct ExchangeProgress {
     enum class Kind {
         Connect,      // the connect's probe of `port` at `speed`
         SearchStep,   // step `step` of `total` of the port search: `port` at `speed`
-        SearchStatus, // the port search's closing status query, a phase of its own
+        SearchStatus, // the port search's closing status query of `port` at `speed`
         Status,       // the status query
         Mode,         // the mode query
         PrintLine,    // line `step` of `total` of a print job
@@ -25,7 +25,7 @@ struct ExchangeProgress {
     Kind kind = Kind::Connect;
     int step = 0; // 1-based
     int total = 0;
-    std::string port{};  // connect and search step: the port name tried ("COM3")
+    std::string port{};  // connect, search step and status: the port name tried ("COM3")
     std::string speed{}; // and its speed ("9600")
 };
 

@@ -79,17 +79,16 @@ PortSearchResult runPortSearch(SerialPort &port, std::uint8_t password,
         port.setBaudRateValue(speedValue(speed));
         result.lastOpened = port.Connect();
         result.lastOpenFailure = result.lastOpened ? PortOpenFailure{} : port.lastOpenFailure();
-        context.report({.kind = ExchangeProgress::Kind::SearchStatus});
+        context.report(
+            {.kind = ExchangeProgress::Kind::SearchStatus, .port = result.port, .speed = speed});
         result.status = statusQuery(guarded, password);
         if (guarded.stopped()) {
-            // Stopped during its closing query, the search is stopped like any other: the port
-            // it opened is closed again and nothing of the query is kept.
-            port.Disconnect();
+            // Stopped during its closing query, the search has still found the register: the
+            // port stays open as after any find of a ready register, only the status is missing.
             result.stopped = true;
-            result.found = false;
             result.status.reset();
-            result.panel0.clear();
-            result.panel1 = "Поиск остановлен.";
+            result.panel1 =
+                "ФР найден: " + result.port + ", " + speed + "; запрос состояния остановлен.";
             return result;
         }
     }

@@ -18,7 +18,9 @@ namespace tarvel {
 inline constexpr int kSearchSteps = static_cast<int>(kPortChoices.size() * kSpeedChoices.size());
 
 struct PortSearchResult {
-    bool found = false;                    // a register answered ready ("06") or busy ("15")
+    // A register answered ready ("06") or busy ("15"); also when a stop then cut the closing
+    // status query short (`stopped` too).
+    bool found = false;
     ProbeAnswer probe = ProbeAnswer::None; // the last probe's answer (None when none answered)
     std::string probeAnswer;               // the same as the window's text ("00", "06", "15")
     // Where the search stood when it ended ("COM3", "9600"); empty when it tried nothing.
@@ -30,7 +32,8 @@ struct PortSearchResult {
     std::optional<ShortCommandResult> status; // asked when the register was ready
     // Status-bar panel 0: the port where the register answered; empty when none did.
     std::string panel0;
-    // Panel 1: "Поиск остановлен.", "Нет связи.СОМ порт отключен.", "ФР готов.Скорость - …" or
+    // Panel 1: "Поиск остановлен.", "ФР найден: COM3, 9600; запрос состояния остановлен." (a
+    // stop in the closing status query), "Нет связи.СОМ порт отключен.", "ФР готов.Скорость - …" or
     // "ФР занят.Скорость - …" (also when the register turned busy for the status query's own
     // probe). The status query, when it ran, then sets it to its result.
     std::string panel1;

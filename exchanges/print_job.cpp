@@ -43,6 +43,7 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &line
             ReplyFrame reply = readReplyFrame(guarded);
             printed.replyHex = std::move(reply.hex);
             printed.complete = reply.complete;
+            printed.acknowledged = reply.acknowledged;
             printed.resultCode = resultCodeByte(printed.replyHex);
             printed.resultReport = resultCodeText(printed.resultCode);
             printed.sent = true;

@@ -20,7 +20,10 @@ struct PrintedLine {
     ProbeAnswer probe = ProbeAnswer::None;
     std::string probeAnswer; // the same as the window's text: "06", "15" or "00"
     bool sent = false;       // the frame went out and a reply was read
-    bool complete = false;   // that reply came whole, to its ETX
+    // The register took the frame (its ACK or ENQ came): the line counts as printed, whatever
+    // became of the reply that followed.
+    bool acknowledged = false;
+    bool complete = false; // that reply came whole, to its ETX
     std::string replyHex;
     std::optional<std::uint8_t> resultCode; // when the reply reached it
     std::string resultReport;               // panel 1 after the reply; empty unless `sent`

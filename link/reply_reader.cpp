@@ -18,12 +18,17 @@ constexpr int kFrameReads = 100;
 // Answers the register's ACK to the command with EOT and waits for the ENQ that announces its
 // reply. A read that brings nothing leaves the last handshake byte in place and it counts again:
 // a held ACK is answered with another EOT, a held ENQ is taken as the announcement.
-bool awaitAnnouncement(BytePort &port) {
+// `acknowledged`: an ACK or the ENQ really came, so the register took the command.
+bool awaitAnnouncement(BytePort &port, bool &acknowledged) {
     std::uint8_t handshake = 0x00;
-    port.ReadByte(handshake);
+    auto read = [&] {
+        if (port.ReadByte(handshake) && (handshake == ctl::ACK || handshake == ctl::ENQ))
+            acknowledged = true;
+    };
+    read();
     if (handshake == ctl::ACK) port.SendByte(ctl::EOT);
-    for (int read = 0; read < kEnqReads; ++read) {
-        port.ReadByte(handshake);
+    for (int reads = 0; reads < kEnqReads; ++reads) {
+        read();
         if (handshake == ctl::ENQ) return true;
         if (handshake == ctl::ACK) port.SendByte(ctl::EOT);
     }
@@ -55,10 +60,16 @@ std::string readReply(BytePort &port) {
 }
 
 ReplyFrame readReplyFrame(BytePort &port) {
-    if (!awaitAnnouncement(port)) return {};
+    bool acknowledged = false;
+    if (!awaitAnnouncement(port, acknowledged)) {
+        ReplyFrame none;
+        none.acknowledged = acknowledged;
+        return none;
+    }
     port.SendByte(ctl::ACK);
 
     ReplyFrame reply = collectFrame(port);
+    reply.acknowledged = acknowledged;
 
     // The closing handshake runs once the register has announced a reply, whatever came of the
     // frame, so the register is not left waiting for our ACK.

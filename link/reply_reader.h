@@ -18,6 +18,8 @@ std::string readReply(BytePort &port);
 struct ReplyFrame {
     std::string hex;       // as readReply gives it
     bool complete = false; // the frame came to its unescaped ETX
+    // The register took the command: its ACK, or the ENQ of its reply, came after the frame.
+    bool acknowledged = false;
 };
 
 // The same, saying whether the frame came whole: a register that fell silent before its ETX

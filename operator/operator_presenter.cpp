@@ -24,6 +24,13 @@ const char kSearchStopText[] = "Остановить поиск";
 const char kPrintStopText[] = "Остановить печать";
 const char kStopText[] = "Остановить";
 const char kStopPendingText[] = "Остановка…";
+// The progress bar's name for the status query that ends a connect or a search.
+const char kStatusPhaseText[] = "Состояние ФР";
+
+// The progress bar's name for the connect's probe.
+std::string connectPhaseText(const std::string &port, const std::string &speed) {
+    return "Подключение: " + port + ", " + speed;
+}
 
 constexpr Control kStartButtons[] = {Control::Button4, Control::Button12, Control::Button15,
                                      Control::Button2, Control::Button48};
@@ -237,12 +244,21 @@ void OperatorPresenter::Button4Click() {
     configurePortNames();
     view_.setText(Control::StatusPanel0, portText);
     view_.setText(Control::StatusPanel1, "Нет связи");
+    showPhase(connectPhaseText(portText, speedText));
+    ExchangeContext context = exchangeContext();
+    // Each step's text stands while the next one waits: the register answered the probe, and
+    // its status is being asked.
+    context.onProgress = log_.headings([this, speedText](const ExchangeProgress &progress) {
+        if (progress.kind != ExchangeProgress::Kind::Status) return;
+        runner_.post([this, speedText] {
+            view_.setText(Control::StatusPanel1, "ФР готов к работе.Скорость - " + speedText);
+            showPhase(kStatusPhaseText);
+        });
+    });
     auto result = std::make_shared<ConnectResult>();
     startExchange(
         Control::Button4,
-        [this, request, result, context = exchangeContext()] {
-            *result = runConnect(log_.port(), request, context);
-        },
+        [this, request, result, context] { *result = runConnect(log_.port(), request, context); },
         [this, result, portText] {
             showOpenFailure(result->opened, result->openFailure, portText);
             Zapros(result->probeAnswer);
@@ -271,8 +287,13 @@ void OperatorPresenter::Button12Click() {
     ExchangeContext context = exchangeContext();
     // The boxes follow the search, as the operator watches it go from port to port.
     context.onProgress = log_.headings([this](const ExchangeProgress &progress) {
+        // Found ready: said at once, while its status is asked.
         if (progress.kind == ExchangeProgress::Kind::SearchStatus)
-            runner_.post([this] { showPhase("Состояние ФР"); });
+            runner_.post([this, progress] {
+                view_.setText(Control::StatusPanel0, progress.port);
+                view_.setText(Control::StatusPanel1, "ФР готов.Скорость - " + progress.speed);
+                showPhase(kStatusPhaseText);
+            });
         if (progress.kind != ExchangeProgress::Kind::SearchStep) return;
         runner_.post([this, progress] {
             view_.showChoice(Control::ComboBox1, progress.port);
@@ -289,7 +310,8 @@ void OperatorPresenter::Button12Click() {
         [this, result, portBefore, speedBefore] {
             view_.setEnabled(Control::ComboBox1, true);
             view_.setEnabled(Control::ComboBox2, true);
-            if (result->stopped) {
+            // Stopped before anything answered: the boxes go back to where the search started.
+            if (result->stopped && !result->found) {
                 view_.setText(Control::ComboBox1, portBefore);
                 view_.setText(Control::ComboBox2, speedBefore);
                 view_.setText(Control::StatusPanel1, result->panel1);
@@ -303,6 +325,8 @@ void OperatorPresenter::Button12Click() {
                             view_.text(Control::ComboBox1));
             Zapros(result->probeAnswer);
             if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
+            // Found, and a stop cut only its closing status query: the boxes keep the port and
+            // speed found, the port stays open, and panel 1 says both.
             view_.setText(Control::StatusPanel0, result->panel0);
             view_.setText(Control::StatusPanel1, result->panel1);
             if (result->status) showShortCommand(*result->status);

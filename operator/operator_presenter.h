@@ -99,6 +99,8 @@ private:
     void printLines(std::vector<MarkedLine> lines);
     // The message box that refuses a print job, naming the character that cannot be printed.
     void refusePrint(const UnprintableCharacter &found);
+    // Selects in the sample memo the character a refusal names (text lines as typed).
+    void showInMemo(const UnprintableCharacter &found);
 
     OperatorView &view_;
     OperatorSettings &settings_;

@@ -62,6 +62,10 @@ public:
     virtual Control focus() const = 0;
     // The memo's lines as it shows them on screen: a wrapped line counts as its display lines.
     virtual std::vector<std::string> displayLines(Control memo) = 0;
+    // Selects the character at `line` and `column` of the memo (both from 1: text lines as
+    // typed, lines of `text(memo)`, and characters, a surrogate pair one) and scrolls it into
+    // view, so the operator sees what a refusal names; nothing when the memo has no such place.
+    virtual void selectText(Control memo, int line, int column) = 0;
 
     // The status bar's progress bar: `value` of `maximum` with `format` written on it.
     virtual void showProgress(int value, int maximum, const std::string &format) = 0;

@@ -3,11 +3,11 @@
 #include "operator/operator_presenter.h"
 
 #include "exchanges/print_job.h"
+#include "exchanges/print_job_summary.h"
 #include "operator/operator_texts.h"
 #include "printing/sample_file.h"
 #include "printing/utf8_text.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -71,15 +71,10 @@ void OperatorPresenter::printLines(std::vector<MarkedLine> lines) {
         [this, result, total] {
             view_.setReadOnly(Control::Memo2, false);
             view_.setEnabled(Control::N2, true);
-            if (!result->stopped) return;
-            // A stopped job must not look finished: panel 1 says how far it got.
-            // Printed: the register answered the line's frame.
-            const auto printed =
-                std::count_if(result->lines.begin(), result->lines.end(),
-                              [](const PrintedLine &line) { return !line.replyHex.empty(); });
-            view_.setText(Control::StatusPanel1,
-                          "Печать остановлена. Напечатано строк: " + std::to_string(printed) +
-                              " из " + std::to_string(total) + ".");
+            // A job stopped, cut by a failure or with lines passed over must not look finished:
+            // panel 1 says how far it got. A job that printed every line keeps its last report.
+            const PrintJobSummary summary = summarizePrintJob(*result, total);
+            if (!summary.text.empty()) view_.setText(Control::StatusPanel1, summary.text);
         });
 }
 
@@ -107,6 +102,15 @@ void OperatorPresenter::Button48Click() {
         return;
     }
     // Every line is converted and checked before anything is sent; the memo stays as it is.
+    // The text as typed is checked first, so a refusal names the line and column as the
+    // operator wrote them (and as a save would), not as the memo wraps them, and the cursor can
+    // be put on the character.
+    if (const auto found =
+            encodePrintText(utf16Lines(splitLines(view_.text(Control::Memo2)))).refused) {
+        showInMemo(*found);
+        refusePrint(*found);
+        return;
+    }
     const PrintText checked = encodePrintText(utf16Lines(lines));
     if (checked.refused) {
         refusePrint(*checked.refused);
@@ -118,8 +122,14 @@ void OperatorPresenter::Button48Click() {
     printLines(std::move(marked));
 }
 
+// The cursor on the character a refusal names, so the operator sees it behind the box.
+void OperatorPresenter::showInMemo(const UnprintableCharacter &found) {
+    view_.setFocus(Control::Memo2);
+    view_.selectText(Control::Memo2, found.line, found.column);
+}
+
 void OperatorPresenter::refusePrint(const UnprintableCharacter &found) {
-    view_.message("Error", unprintableText(found), OperatorView::Icon::Error);
+    errorMessage(unprintableText(found));
 }
 
 void OperatorPresenter::N2Click() {
@@ -142,6 +152,7 @@ void OperatorPresenter::N3Click() {
     const std::string text = view_.text(Control::Memo2);
     // A character the file's code page cannot hold would come back as "?": nothing is written.
     if (const auto unsavable = findUnsavable(utf16Lines(splitLines(text)))) {
+        showInMemo(*unsavable);
         errorMessage(unsavableText(*unsavable));
         return;
     }

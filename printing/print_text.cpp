@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "printing/character_names.h"
 #include "printing/cp1251.h"
 #include "printing/utf8_text.h"
 
@@ -19,12 +20,9 @@ bool isSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// How the character looks: itself, or the picture Unicode gives a C0 control and DEL. A C1
-// control and a lone surrogate have no look of their own.
+// The character itself, as UTF-8.
 std::string lookOf(char32_t c) {
-    if (c < 0x20) return utf16ToUtf8(std::u16string(1, static_cast<char16_t>(0x2400 + c)));
-    if (c == 0x7F) return utf16ToUtf8(u"\u2421");
-    if ((c >= 0x80 && c <= 0x9F) || isSurrogate(c)) return {};
+    if (isSurrogate(c)) return {};
     std::u16string text;
     if (c >= 0x10000) {
         text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -56,9 +54,40 @@ std::optional<char> byteOf(char32_t c) {
     return c < 0x10000 ? cp1251ByteOf(static_cast<char16_t>(c)) : std::nullopt;
 }
 
+// A character Windows-1251 has no byte for, as it looks (a control character by its name) and
+// by its code.
 std::string shownCharacter(char32_t c) {
-    const std::string look = lookOf(c);
+    const std::optional<std::string_view> name = controlCharacterName(c);
+    const std::string look = name ? std::string(*name) : lookOf(c);
     return (look.empty() ? std::string() : "«" + look + "» ") + "(" + codePointText(c) + ")";
+}
+
+// A control character by its name, never by a picture or a box.
+std::string controlText(char32_t c) {
+    const std::string name(controlCharacterName(c).value_or("управляющий символ"));
+    return "управляющий символ «" + name + "» (" + codePointText(c) + ") не печатается на ФР.";
+}
+
+// One the register prints as another sign: as it looks, by name, and what to write instead.
+std::string lookalikeText(char32_t c) {
+    const std::optional<LookalikeCharacter> words = registerLookalike(c);
+    const std::string name(words ? words->name : "знак");
+    std::string text = words && !words->visible
+                           ? name + " (" + codePointText(c) + ")"
+                           : "символ «" + lookOf(c) + "» (" + name + ", " + codePointText(c) + ")";
+    text += " ФР печатает как другой знак";
+    if (words && words->plain == " ")
+        text += "; напишите вместо него обычный пробел";
+    else if (words && !words->plain.empty())
+        text += "; напишите вместо него «" + std::string(words->plain) + "»";
+    else if (words && !words->visible)
+        text += "; уберите его";
+    return text + ".";
+}
+
+// Windows-1251's 0x80–0xBF: the register places other signs there.
+bool printedOtherwise(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xBF;
 }
 
 std::string placeText(const UnprintableCharacter &found) {
@@ -71,8 +100,12 @@ std::string placeText(const UnprintableCharacter &found) {
 std::string unprintableText(const UnprintableCharacter &found) {
     const std::string shown = shownCharacter(found.character);
     std::string text = placeText(found);
-    text += found.control ? "управляющий символ " + shown + " не печатается на ФР."
-                          : "символа " + shown + " нет в кодировке ФР (Windows-1251).";
+    if (found.control)
+        text += controlText(found.character);
+    else if (found.printedOtherwise)
+        text += lookalikeText(found.character);
+    else
+        text += "символа " + shown + " нет в кодировке ФР (Windows-1251).";
     return text + " Ничего не отправлено.";
 }
 
@@ -133,8 +166,10 @@ std::optional<UnprintableCharacter> findUnprintableInLine(const std::string &cp1
                                                           int firstColumn) {
     for (std::size_t i = 0; i < cp1251Line.size(); ++i) {
         const char32_t c = cp1251ToUnicode(std::string_view(&cp1251Line[i], 1))[0];
-        if (isControl(c))
-            return UnprintableCharacter{line, firstColumn + static_cast<int>(i), c, true};
+        const int column = firstColumn + static_cast<int>(i);
+        if (isControl(c)) return UnprintableCharacter{line, column, c, true};
+        if (printedOtherwise(static_cast<unsigned char>(cp1251Line[i])))
+            return UnprintableCharacter{line, column, c, false, true};
     }
     return std::nullopt;
 }

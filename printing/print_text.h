@@ -1,7 +1,8 @@
 // The text a print job may send: every line in the register's code page, and nothing the
-// operator did not write. A character Windows-1251 has no byte for, or a control character,
-// stops the whole job before the port is opened; no stand-in is ever printed, since "?" at the
-// start of a line is the double-width markup and a receipt cannot be taken back.
+// operator did not write. A character Windows-1251 has no byte for, a control character, or one
+// whose byte (0x80–0xBF) the register prints as another sign, stops the whole job before the
+// port is opened; no stand-in is ever printed, since "?" at the start of a line is the
+// double-width markup and a receipt cannot be taken back.
 #pragma once
 
 #include <optional>
@@ -18,10 +19,13 @@ struct UnprintableCharacter {
     int column = 0; // from 1, in characters (a surrogate pair is one)
     char32_t character = 0;
     bool control = false; // a control character; otherwise one Windows-1251 cannot write
+    // Windows-1251 writes it as 0x80–0xBF, which the register prints as another sign (Ё, №, «).
+    bool printedOtherwise = false;
 };
 
-// The operator's message (UTF-8): the line, the column, the character as it looks and as
-// U+XXXX, and that nothing was sent.
+// The operator's message (UTF-8): the line, the column, the character as it looks (a control
+// character and an invisible one by name alone), its name and U+XXXX, the plain form to write
+// instead where one exists, and that nothing was sent.
 std::string unprintableText(const UnprintableCharacter &found);
 
 struct PrintText {
@@ -41,9 +45,9 @@ std::optional<UnprintableCharacter> findUnsavable(const std::vector<std::u16stri
 // was not saved.
 std::string unsavableText(const UnprintableCharacter &found);
 
-// Lines already in Windows-1251: the first byte the register must not get (control bytes and
-// 0x98, which Windows-1251 leaves undefined). The one check before a print job: the job and
-// both front ends call it.
+// Lines already in Windows-1251: the first byte the register must not get (control bytes, 0x98,
+// which Windows-1251 leaves undefined, and the signs of 0x80–0xBF). The one check before a print
+// job: the job and both front ends call it.
 std::optional<UnprintableCharacter> findUnprintable(const std::vector<std::string> &cp1251Lines);
 // The same for lines whose style is chosen: a column counts the markup character a bold or
 // double-width line had, so it names the place in the line as the operator wrote it.

@@ -11,7 +11,7 @@ namespace tarvel::testing {
 namespace {
 
 const std::u16string kReceipt[] = {
-    u"!ООО «Тарвел»",       u"~~~~~~~~~~~~", u"?ИТОГО 100.00", u"Молоко 1 шт.  55.00", u"",
+    u"!ООО \"Тарвел\"",     u"~~~~~~~~~~~~", u"?ИТОГО 100.00", u"Молоко 1 шт.  55.00", u"",
     u"^ККМ С [ФП] 1234567^"};
 
 std::vector<std::string> receiptCp1251() {
@@ -102,6 +102,43 @@ TEST_F(CliTest, PrintReportsEachLinesResultCodeAndExitsWithTheWorst) {
     {
         const CliResult r = run({"--port", "COM4", "print", file});
         EXPECT_EQ(r.status, 69);
+    }
+}
+
+// The register stops answering after line 2 of 4: the lines it took are counted, the JSON says
+// which line failed, and standard error ends with how far the job got and why.
+TEST_F(CliTest, APrintCutByTheRegisterSaysHowFarItGot) {
+    const std::string file = (root / "receipt.txt").string();
+    std::ofstream(file) << "one\ntwo\nthree\nfour\n";
+    {
+        auto sim = registerOn({"--probe-at", "3=silent", "--probe-at", "4=silent"});
+        const CliResult r = run({"print", file});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "00-Ошибок нет\n00-Ошибок нет\n");
+        ASSERT_FALSE(r.err.empty());
+        const std::string lastLine = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+        EXPECT_EQ(lastLine,
+                  "tarvel-cli: Печать прервана: нет ответа от ФР. Напечатано строк: 2 из 4.\n")
+            << r.err;
+    }
+    {
+        auto sim = registerOn({"--probe-at", "3=silent", "--probe-at", "4=silent"});
+        const CliResult r = run({"--json", "print", file});
+        EXPECT_EQ(r.status, 3);
+        for (const char *field :
+             {"\"text\":\"two\",\"probeAnswer\":\"06\",\"sent\":true,\"printed\":true",
+              "\"text\":\"three\",\"probeAnswer\":\"00\",\"sent\":false,\"printed\":false",
+              "\"sent\":2,", "\"failedLine\":3"})
+            EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
+    }
+    {
+        // Every line printed: no failed line, and nothing more on standard error.
+        auto sim = registerOn({});
+        const CliResult r = run({"--json", "print", file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("\"sent\":4,"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"failedLine\":null"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("Напечатано"), std::string::npos) << r.err;
     }
 }
 

@@ -115,6 +115,11 @@ TEST_F(CliPrintStopTest, ASecondCtrlCStopsAtOnce) {
     EXPECT_LT(millisecondsSince(start), 500);
     EXPECT_EQ(r.status, 130);
     EXPECT_LE(sim->tapeLines().size(), 2u);
+    // The last word on standard error says how far the job got.
+    const std::string lastLine = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_TRUE(lastLine.starts_with("tarvel-cli: Печать остановлена. Напечатано строк: "))
+        << r.err;
+    EXPECT_NE(lastLine.find(" из 12"), std::string::npos) << r.err;
 }
 
 } // namespace

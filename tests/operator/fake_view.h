@@ -39,6 +39,8 @@ public:
     // The boxes' lists: showChoice picks an item of these.
     std::map<Control, std::vector<std::string>> lists;
     std::map<Control, int> chosenItem;
+    // The character selected in each memo: line and column, from 1.
+    std::map<Control, std::pair<int, int>> selected;
 
     std::vector<Message> messages;
     // Answers for the file dialogs, in order; nothing: the operator cancels.
@@ -78,7 +80,9 @@ public:
     void setFocus(Control control) override { focused = control; }
     // A disabled control takes no keys: the focus is then nowhere.
     Control focus() const override { return disabled.count(focused) ? Control::None : focused; }
-    // No wrapping: each line of the memo is one display line; an empty memo has none.
+    // Each line of the memo is one display line, or, with `wrapAt`, as many as it takes of that
+    // many characters each; an empty memo has none.
+    int wrapAt = 0;
     std::vector<std::string> displayLines(Control memo) override {
         const std::string all = text(memo);
         std::vector<std::string> lines;
@@ -86,12 +90,16 @@ public:
         std::size_t start = 0;
         for (;;) {
             const std::size_t end = all.find('\n', start);
-            lines.push_back(all.substr(start, end - start));
+            const std::string line = all.substr(start, end - start);
+            wrapAt > 0 ? wrapped(line, lines) : lines.push_back(line);
             if (end == std::string::npos) break;
             start = end + 1;
         }
         if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
         return lines;
+    }
+    void selectText(Control memo, int line, int column) override {
+        selected[memo] = {line, column};
     }
     void showProgress(int value, int maximum, const std::string &format) override {
         progress = {true, value, maximum, format};
@@ -140,6 +148,23 @@ public:
     }
 
 private:
+    // `line` in pieces of `wrapAt` characters (UTF-8 sequences kept whole).
+    void wrapped(const std::string &line, std::vector<std::string> &lines) const {
+        std::string piece;
+        int characters = 0;
+        for (const char c : line) {
+            const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+            if (!continues && characters == wrapAt) {
+                lines.push_back(piece);
+                piece.clear();
+                characters = 0;
+            }
+            if (!continues) ++characters;
+            piece += c;
+        }
+        lines.push_back(piece);
+    }
+
     void runPosted() {
         wake_.clear();
         for (;;) {

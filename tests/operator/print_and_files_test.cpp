@@ -41,33 +41,70 @@ TEST_F(PrintAndFilesTest, APrintJobPrintsEveryLineAndGivesTheMemoBack) {
     EXPECT_EQ(shown(Control::Memo2), "first\n!bold\n") << "the memo stays as it is";
 }
 
+// Each refusal has the window's caption (but the empty memo's, whose caption is "Error"), and a
+// refusal of the memo's text puts the cursor on the character, counted in text lines as typed,
+// not in the lines the memo wraps them into.
 TEST_F(PrintAndFilesTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsSent) {
     struct Case {
         const char *name;
         std::function<void(tarvel::OperatorPresenter &)> print;
         std::string memo;
-        std::string says; // a part of the message
+        std::string says;             // a part of the message
+        std::pair<int, int> selected; // in the memo; {0, 0}: nothing selected
     };
+    const auto printMemo = [](auto &p) { p.Button48Click(); };
+    const std::string longLine(30, 'x');
     const Case cases[] = {
-        {"an empty memo", [](auto &p) { p.Button48Click(); }, "", "Нет текста для печати!"},
-        {"no Windows-1251 byte", [](auto &p) { p.Button48Click(); }, "ok\nab日", "U+65E5"},
-        {"a control character", [](auto &p) { p.Print_srift_prostoj("a\x01"); }, "", "U+0001"},
-        {"after the bold markup", [](auto &p) { p.Print_srift_gyrny("!\x02"); }, "", "U+0002"},
+        {"an empty memo", printMemo, "", "Нет текста для печати!", {0, 0}},
+        {"no Windows-1251 byte", printMemo, "ok\nab日", "U+65E5", {2, 3}},
+        {"Ё, dash and №", printMemo, "ok\nЁлка — №5 «да»", "«Ё» (буква Ё, U+0401)", {2, 1}},
+        {"a dash", printMemo, "ok\nЕлка — N5", "напишите вместо него «-»", {2, 6}},
+        {"a no-break space", printMemo, "1\u00A0000", "неразрывный пробел (U+00A0)", {1, 2}},
+        {"a tab", printMemo, "ИТОГ\t100\n", "«табуляция» (U+0009)", {1, 5}},
+        {"wrapped in the memo",
+         printMemo,
+         "ok\n" + longLine + "№",
+         "Строка 2, позиция 31",
+         {2, 31}},
+        {"a control character",
+         [](auto &p) { p.Print_srift_prostoj("a\x01"); },
+         "",
+         "U+0001",
+         {0, 0}},
+        {"after the bold markup",
+         [](auto &p) { p.Print_srift_gyrny("!\x02"); },
+         "",
+         "U+0002",
+         {0, 0}},
+        {"a sign of 0x80-0xBF",
+         [](auto &p) { p.Print_srift_prostoj("\xB9"); },
+         "",
+         "знак номера",
+         {0, 0}},
     };
     tarvel::OperatorPresenter &p = connectTo({});
+    view->wrapAt = 10;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = register_->bytesReceived().size();
         view->messages.clear();
+        view->selected.clear();
         view->texts[Control::Memo2] = c.memo;
         c.print(p);
         EXPECT_FALSE(p.exchangeRunning());
         ASSERT_EQ(view->messages.size(), 1u);
-        EXPECT_EQ(view->messages[0].caption, "Error");
+        EXPECT_EQ(view->messages[0].caption,
+                  c.says == "Нет текста для печати!" ? "Error" : "Tarvel Print");
         EXPECT_NE(view->messages[0].text.find(c.says), std::string::npos) << view->messages[0].text;
         EXPECT_EQ(view->messages[0].icon, OperatorView::Icon::Error);
         EXPECT_EQ(register_->bytesReceived().size(), before);
         EXPECT_EQ(shown(Control::Memo2), c.memo);
+        if (c.selected.first == 0) {
+            EXPECT_TRUE(view->selected.empty());
+            continue;
+        }
+        EXPECT_EQ(view->selected[Control::Memo2], c.selected);
+        EXPECT_EQ(view->focused, Control::Memo2);
     }
 }
 
@@ -108,7 +145,19 @@ TEST_F(PrintAndFilesTest, TheMemoIsSavedInWindows1251OrNotAtAll) {
     EXPECT_EQ(tarvel::testing::fileContents(file), "\xd7\xe5\xea\r\n\xe4\xe2\xe0");
     EXPECT_EQ(view->remembered[FileDialog::SaveDialog1], file.string());
 
-    // A character the code page cannot hold: nothing is written.
+    // Signs the register prints otherwise are the file's own: saved as they are.
+    view->messages.clear();
+    view->texts[Control::Memo2] = "Ё№«»";
+    answerFileDialog(file);
+    p.N3Click();
+    ASSERT_EQ(view->messages.size(), 1u);
+    EXPECT_EQ(view->messages[0].text, "Файл  сохранен.");
+    EXPECT_EQ(tarvel::testing::fileContents(file), "\xa8\xb9\xab\xbb");
+
+    // A character the code page cannot hold: nothing is written, and the cursor is put on it.
+    view->texts[Control::Memo2] = "Чек\nдва";
+    answerFileDialog(file);
+    p.N3Click();
     view->messages.clear();
     view->texts[Control::Memo2] = "new\n日";
     answerFileDialog(file);
@@ -116,6 +165,7 @@ TEST_F(PrintAndFilesTest, TheMemoIsSavedInWindows1251OrNotAtAll) {
     ASSERT_EQ(view->messages.size(), 1u);
     EXPECT_EQ(view->messages[0].caption, "Tarvel Print");
     EXPECT_NE(view->messages[0].text.find("U+65E5"), std::string::npos);
+    EXPECT_EQ(view->selected[Control::Memo2], (std::pair{2, 1}));
     EXPECT_EQ(tarvel::testing::fileContents(file), "\xd7\xe5\xea\r\n\xe4\xe2\xe0");
 
     // No such folder: the system's reason.

@@ -68,51 +68,49 @@ TEST_F(StopAndFocusTest, TheSecondClickOfADoubleClickIsNoStopButEscIs) {
         EXPECT_TRUE(view->enabled(button));
 }
 
-TEST_F(StopAndFocusTest, AStoppedQueryOrSearchSaysSo) {
-    struct Case {
-        const char *name;
-        Control button;
-        std::string panel1;
-    };
-    const Case cases[] = {
-        {"status", Control::Button15, "Обмен остановлен."},
-        {"mode", Control::Button2, "Обмен остановлен."},
-        // The search's closing status query is a phase of its own, still the search's to stop.
-        {"search", Control::Button12, "Поиск остановлен."},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+TEST_F(StopAndFocusTest, AStoppedQuerySaysSo) {
+    for (const Control button : {Control::Button15, Control::Button2}) {
+        SCOPED_TRACE(button == Control::Button15 ? "status" : "mode");
         renewView();
-        tarvel::OperatorPresenter &p =
-            c.button == Control::Button12
-                ? (sim({"--name", "COM1", "--speed", "2400", "--fault", "silent-after-frame"}),
-                   open())
-                : connectTo({"--fault", "enq-delay=30000@2"});
+        tarvel::OperatorPresenter &p = connectTo({"--fault", "enq-delay=30000@2"});
         const std::size_t before = framesReceived();
-        view->texts[Control::ComboBox1] = "COM4";
-        view->texts[Control::ComboBox2] = "19200";
-        view->texts[Control::StatusPanel0] = "COM4";
-        c.button == Control::Button12
-            ? p.Button12Click()
-            : (c.button == Control::Button15 ? p.Button15Click() : p.Button2Click());
+        button == Control::Button15 ? p.Button15Click() : p.Button2Click();
         waitForFrameSent(before);
-        if (c.button == Control::Button12) {
-            EXPECT_TRUE(view->runUntil([&] { return view->progress.format == "Состояние ФР"; }));
-        }
         p.requestStop(true);
         ASSERT_TRUE(waitForExchange(5000));
-        EXPECT_EQ(shown(Control::StatusPanel1), c.panel1);
+        EXPECT_EQ(shown(Control::StatusPanel1), "Обмен остановлен.");
         EXPECT_EQ(shown(Control::Memo1), "");
-        // A stopped search puts back the port and speed it started from, and leaves no port open.
-        EXPECT_EQ(shown(Control::ComboBox1), "COM4");
-        EXPECT_EQ(shown(Control::ComboBox2), "19200");
-        EXPECT_EQ(shown(Control::StatusPanel0), "COM4");
-        if (c.button == Control::Button12) {
-            EXPECT_FALSE(p.commPortDriver().Connected());
-        }
         presenter.reset();
         register_.reset();
     }
+}
+
+// Found ready on COM1 at 2400, the register keeps silent after the status query's frame. The
+// step texts show as they happen; a stop then cuts only the query: the search has found the
+// register, so the boxes keep its port and speed and the port stays open, as after any find.
+TEST_F(StopAndFocusTest, ASearchStoppedInItsStatusQueryKeepsWhatItFound) {
+    sim({"--name", "COM1", "--speed", "2400", "--fault", "silent-after-frame"});
+    tarvel::OperatorPresenter &p = open();
+    view->texts[Control::ComboBox1] = "COM4";
+    view->texts[Control::ComboBox2] = "19200";
+    view->texts[Control::StatusPanel0] = "COM4";
+    p.Button12Click();
+    waitForFrameSent();
+    // While the query waits: found, ready, and the bar names the step.
+    EXPECT_TRUE(view->runUntil([&] { return view->progress.format == "Состояние ФР"; }));
+    EXPECT_EQ(shown(Control::StatusPanel0), "COM1");
+    EXPECT_EQ(shown(Control::StatusPanel1), "ФР готов.Скорость - 2400");
+    p.requestStop(true);
+    ASSERT_TRUE(waitForExchange(5000));
+    EXPECT_EQ(shown(Control::StatusPanel1), "ФР найден: COM1, 2400; запрос состояния остановлен.");
+    EXPECT_EQ(shown(Control::StatusPanel0), "COM1");
+    EXPECT_EQ(shown(Control::ComboBox1), "COM1");
+    EXPECT_EQ(shown(Control::ComboBox2), "2400");
+    EXPECT_EQ(shown(Control::Memo1), "");
+    EXPECT_TRUE(p.commPortDriver().Connected());
+    EXPECT_EQ(p.probeAnswer(), "06");
+    EXPECT_TRUE(view->timerRunning) << "the open port is drained between exchanges";
+    EXPECT_FALSE(view->progress.shown);
 }
 
 // The register keeps silent after the first print line's frame.

@@ -401,6 +401,8 @@ TEST(PrintJob, EachLineInItsStyleAndABusyLinePassedOver) {
     EXPECT_EQ(port.sent, expected);
     ASSERT_EQ(result.lines.size(), lines.size());
     EXPECT_FALSE(result.lines[3].sent);
+    EXPECT_FALSE(result.lines[3].acknowledged);
+    EXPECT_TRUE(result.lines[2].acknowledged);
     EXPECT_EQ(result.lines[3].probeAnswer, "15");
     EXPECT_TRUE(result.lines[4].sent);
     EXPECT_EQ(result.lines[4].replyHex, "020003");

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "exchanges/print_job.h"
+#include "printing/character_names.h"
 #include "printing/cp1251.h"
 #include "printing/line_markup.h"
 #include "printing/print_text.h"
@@ -59,7 +61,7 @@ const Place kPlaces[] = {
     {"after bold markup", u"!", u"Спасибо"},
     {"after double markup", u"?", u"Спасибо"},
     {"after fiscal-sign markup", u"^", u"ККМ С [ФП] 1234567^"},
-    {"after Ё and №", u"Ё№", u"ё"},
+    {"after Cyrillic", u"ЖЯ", u"ж"},
 };
 
 TEST(PrintText, EachRefusedCharacterIsNamedWhereverItStands) {
@@ -91,10 +93,10 @@ TEST(PrintText, ColumnsCountCharactersNotUtf16Units) {
 TEST(PrintText, EveryPrintableWindows1251CharacterPassesUnchanged) {
     std::string bytes;
     for (int b = 0x20; b < 0x100; ++b)
-        if (b != 0x7F && b != 0x98) bytes += static_cast<char>(b);
+        if (b != 0x7F && (b < 0x80 || b > 0xBF)) bytes += static_cast<char>(b);
     // The markup characters themselves, at a line's start, are the line's style.
     const std::vector<std::u16string> lines = {cp1251ToUnicode(bytes),
-                                               u"!" + cp1251ToUnicode(bytes), u"?Ё", u"^", u""};
+                                               u"!" + cp1251ToUnicode(bytes), u"?Ж", u"^", u""};
     const PrintText text = encodePrintText(lines);
     ASSERT_FALSE(text.refused) << unprintableText(*text.refused);
     ASSERT_EQ(text.lines.size(), lines.size());
@@ -131,13 +133,94 @@ TEST(PrintText, TheMessageNamesLineColumnAndCharacter) {
                      "Строка 11, позиция 1: символа «\U0001F600» (U+1F600) нет в кодировке ФР "
                      "(Windows-1251). Ничего не отправлено."},
              Message{{2, 7, 0x03, true},
-                     "Строка 2, позиция 7: управляющий символ «␃» (U+0003) не печатается на ФР. "
-                     "Ничего не отправлено."},
+                     "Строка 2, позиция 7: управляющий символ «символ конца текста» (U+0003) не "
+                     "печатается на ФР. Ничего не отправлено."},
+             Message{{1, 3, 0x09, true},
+                     "Строка 1, позиция 3: управляющий символ «табуляция» (U+0009) не печатается "
+                     "на ФР. Ничего не отправлено."},
              Message{{1, 3, 0x98, true},
-                     "Строка 1, позиция 3: управляющий символ (U+0098) не печатается на ФР. "
-                     "Ничего не отправлено."},
+                     "Строка 1, позиция 3: управляющий символ «неопределённый символ 0x98» "
+                     "(U+0098) не печатается на ФР. Ничего не отправлено."},
+             Message{{3, 1, 0x0401, false, true},
+                     "Строка 3, позиция 1: символ «Ё» (буква Ё, U+0401) ФР печатает как другой "
+                     "знак; напишите вместо него «Е». Ничего не отправлено."},
+             Message{{1, 9, 0x00A0, false, true},
+                     "Строка 1, позиция 9: неразрывный пробел (U+00A0) ФР печатает как другой "
+                     "знак; напишите вместо него обычный пробел. Ничего не отправлено."},
+             Message{{1, 2, 0x00AD, false, true},
+                     "Строка 1, позиция 2: мягкий перенос (U+00AD) ФР печатает как другой знак; "
+                     "уберите его. Ничего не отправлено."},
+             Message{{1, 2, 0x00B0, false, true},
+                     "Строка 1, позиция 2: символ «°» (знак градуса, U+00B0) ФР печатает как "
+                     "другой знак. Ничего не отправлено."},
          })
         EXPECT_EQ(unprintableText(m.found), m.text);
+}
+
+// Windows-1251 writes these as 0x80–0xBF, where the register's code page has other signs: each
+// is refused wherever the text comes from (the operator's Unicode or bytes already in
+// Windows-1251), named, and never passed as it is.
+TEST(PrintText, EverySignTheRegisterPrintsOtherwiseIsRefusedAndNamed) {
+    for (int b = 0x80; b <= 0xBF; ++b) {
+        if (b == 0x98) continue; // undefined: a control character, above
+        const std::string byte(1, static_cast<char>(b));
+        const std::u16string character = cp1251ToUnicode(byte);
+        SCOPED_TRACE(b);
+        const PrintText text = encodePrintText({u"ИТОГ", u"a" + character + u"b"});
+        ASSERT_TRUE(text.refused);
+        EXPECT_EQ(text.refused->line, 2);
+        EXPECT_EQ(text.refused->column, 2);
+        EXPECT_EQ(text.refused->character, character[0]);
+        EXPECT_FALSE(text.refused->control);
+        EXPECT_TRUE(text.refused->printedOtherwise);
+        const std::optional<UnprintableCharacter> asBytes = findUnprintable({"!x" + byte});
+        ASSERT_TRUE(asBytes);
+        EXPECT_EQ(asBytes->column, 3);
+        EXPECT_TRUE(asBytes->printedOtherwise);
+        ASSERT_TRUE(registerLookalike(character[0]));
+        EXPECT_NE(unprintableText(*text.refused).find(registerLookalike(character[0])->name),
+                  std::string::npos);
+    }
+}
+
+// What the refusal suggests writing instead of the signs a receipt most often holds.
+TEST(PrintText, ThePlainFormOfTheCommonSigns) {
+    const std::pair<char16_t, const char *> cases[] = {
+        {u'Ё', "Е"}, {u'ё', "е"}, {u'№', "N"},   {u'«', "\""},     {u'»', "\""},
+        {u'–', "-"}, {u'—', "-"}, {u'…', "..."}, {u'\u00A0', " "}, {u'„', "\""},
+    };
+    for (const auto &[character, plain] : cases) {
+        SCOPED_TRACE(plain);
+        const std::optional<LookalikeCharacter> words = registerLookalike(character);
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->plain, plain);
+    }
+    EXPECT_FALSE(registerLookalike(u'Ж'));
+    EXPECT_FALSE(registerLookalike(u'"'));
+}
+
+// Every C0 control and DEL has a name of its own, and the refusal shows the name, not the
+// picture or box a font would draw for it.
+TEST(PrintText, ControlCharactersAreNamedInWords) {
+    std::set<std::string_view> names;
+    for (char32_t c = 0; c <= 0x7F; c = c == 0x1F ? 0x7F : c + 1) {
+        const std::optional<std::string_view> name = controlCharacterName(c);
+        ASSERT_TRUE(name) << static_cast<unsigned>(c);
+        names.insert(*name);
+        const std::string text = unprintableText({1, 1, c, true});
+        EXPECT_NE(text.find(*name), std::string::npos);
+        EXPECT_EQ(text.find(utf16ToUtf8(
+                      std::u16string(1, c == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + c)))),
+                  std::string::npos);
+        for (char16_t raw : utf8ToUtf16(text))
+            EXPECT_FALSE(raw < 0x20 || raw == 0x7F) << text;
+    }
+    EXPECT_EQ(names.size(), 33u);
+    EXPECT_EQ(controlCharacterName(U'\t'), "табуляция");
+    EXPECT_EQ(controlCharacterName(3), "символ конца текста");
+    EXPECT_TRUE(controlCharacterName(0x85));
+    EXPECT_FALSE(controlCharacterName(U'A'));
+    EXPECT_FALSE(controlCharacterName(0xA0));
 }
 
 // The sample file holds every character Windows-1251 has a byte for, control characters
@@ -184,7 +267,8 @@ TEST(PrintText, MarkedLinesAreCheckedWhereTheOperatorWroteThem) {
         EXPECT_TRUE(marked->control);
         EXPECT_EQ(findUnprintable(lines)->column, asWritten.refused->column);
     }
-    EXPECT_FALSE(findUnprintable(std::vector<MarkedLine>{markupLine("!Спасибо"), markupLine("")}));
+    EXPECT_FALSE(findUnprintable(
+        std::vector<MarkedLine>{markupLine(unicodeToCp1251(u"!Спасибо")), markupLine("")}));
 }
 
 // A control character before a character with no Windows-1251 byte is the one named, and the

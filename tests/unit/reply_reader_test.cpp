@@ -186,6 +186,33 @@ TEST(ReplyReader, SilenceEndsTheFrameWithWhatReallyCame) {
     }
 }
 
+// The register took the command when its ACK or the ENQ of its reply really came, however the
+// reply then went; a byte held over a time-out is no answer of its own.
+TEST(ReplyReader, SaysWhetherTheRegisterTookTheCommand) {
+    struct Case {
+        const char *name;
+        std::vector<ReadEvent> script;
+        bool acknowledged;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"whole reply", {ACK, ENQ, STX, 0x41, 0x00, ETX, kChecksum, EOT}, true, true},
+        {"ACK, then silence", {ACK}, true, false},
+        {"ACK, ENQ, then silence", {ACK, ENQ}, true, false},
+        {"ENQ without ACK", {ENQ, kTimeout, STX, ETX, kChecksum, EOT}, true, true},
+        {"ACK late in the wait for ENQ", scriptOf({repeated(kTimeout, 30), {ACK}}), true, false},
+        {"silence", {}, false, false},
+        {"NAK and other bytes only", scriptOf({{NAK}, repeated(0x41, 60)}), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPort port(c.script);
+        const ReplyFrame reply = readReplyFrame(port);
+        EXPECT_EQ(reply.acknowledged, c.acknowledged);
+        EXPECT_EQ(reply.complete, c.complete);
+    }
+}
+
 TEST(ReplyReader, KeepsAHundredBytesWhenNoEtxCame) {
     {
         SCOPED_TRACE("plain data");

@@ -1,7 +1,7 @@
 // The window as an operator meets it while an exchange runs against tarvel-sim: every exchange
 // can be stopped, a stop is acknowledged at once and a second one is immediate, a stopped search
-// or print job says so and leaves no port open, the focus stays where typing changes nothing,
-// and every text a button takes shows whole.
+// or print job says so and leaves no port open (but the one a search found the register on),
+// the focus stays where typing changes nothing, and every text a button takes shows whole.
 #include "exchanges/port_search.h"
 #include "support/sim_process.h"
 #include "window_fixture.h"
@@ -41,11 +41,12 @@ protected:
 };
 
 // Found at step 1, the register keeps silent after the status query's frame; a stop during that
-// query closes the port and says the search stopped, and the next query goes nowhere.
-TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryClosesThePortAndSaysSo) {
+// query keeps what the search found: the boxes, panel 0 and the open port, and the next query
+// goes to that register.
+TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryKeepsTheRegisterFound) {
     register_ =
         std::make_unique<SimProcess>(std::vector<std::string>{"--name", "COM1", "--speed", "2400",
-                                                              "--fault", "silent-after-frame"},
+                                                              "--fault", "silent-after-frame@1"},
                                      portDir.string());
     TForm1 &w = open();
     w.ComboBox1->setEditText("COM4");
@@ -58,6 +59,7 @@ TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryClosesThePortAndSaysS
     waitForSilentFrame(1, started);
     // The closing query is a phase of its own, and still the search's to stop.
     EXPECT_EQ(progress()->format(), QStringLiteral("Состояние ФР"));
+    EXPECT_EQ(panel1(), QStringLiteral("ФР готов.Скорость - 2400"));
     EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
     EXPECT_TRUE(w.Button12->isEnabled());
 
@@ -66,18 +68,17 @@ TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryClosesThePortAndSaysS
     press(w.Button12);
     ASSERT_TRUE(waitForExchange(5000));
     EXPECT_LT(stopping.elapsed(), 3000) << "the query's reads end at once";
-    EXPECT_EQ(panel1(), QStringLiteral("Поиск остановлен."));
-    EXPECT_EQ(panel0(), "COM4");
-    EXPECT_EQ(w.ComboBox1->currentText(), "COM4");
-    EXPECT_EQ(w.ComboBox2->currentText(), "19200");
-    EXPECT_FALSE(w.commPortDriver().Connected()) << "no hidden open port";
+    EXPECT_EQ(panel1(), QStringLiteral("ФР найден: COM1, 2400; запрос состояния остановлен."));
+    EXPECT_EQ(panel0(), "COM1");
+    EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
+    EXPECT_EQ(w.ComboBox2->currentText(), "2400");
+    EXPECT_TRUE(w.commPortDriver().Connected());
     EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
 
-    // The next status query goes to the port the window shows, not to COM1.
-    const std::size_t before = register_->bytesReceived().size();
+    // The next status query asks the register found.
     w.PageControl1->setCurrentIndex(1);
     click(w.Button15);
-    EXPECT_EQ(register_->bytesReceived().size(), before);
+    EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
 }
 
 // The register keeps silent after the first print line's frame: the first stop shows at once

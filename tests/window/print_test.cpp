@@ -90,6 +90,9 @@ TEST_F(PrintTest, ALineTheRegisterIsNotReadyForIsSkippedAndTheJobGoesOn) {
     std::vector<std::string> expected = trimmed(kInitialTape);
     expected.erase(expected.begin() + 2);
     EXPECT_EQ(tape(19), expected);
+    // What the receipt lacks is said where the job's end is shown.
+    EXPECT_EQ(panel1(),
+              QStringLiteral("Напечатано строк: 19 из 20; не напечатана строка 3 (ФР занят)."));
 }
 
 TEST_F(PrintTest, AnErrorCodeDoesNotStopTheJob) {

@@ -1,0 +1,97 @@
+// What the window tells of an exchange as it goes and when it ends: a print job counts the lines
+// the register took and says how far a cut or stopped job got, and a connect shows each step's
+// text while the next step waits.
+#include "presenter_fixture.h"
+
+#include <algorithm>
+
+using tarvel::Control;
+using tarvel::testing::kReady;
+using tarvel::testing::PresenterTest;
+using tarvel::testing::SimProcess;
+
+namespace {
+
+class PrintAccountTest : public PresenterTest {
+protected:
+    std::size_t countReceived(std::uint8_t byte) const {
+        const std::vector<std::uint8_t> bytes = register_->bytesReceived();
+        return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), byte));
+    }
+    void fillMemo2(int lines) {
+        std::string text;
+        for (int i = 1; i <= lines; ++i)
+            text += "line " + std::to_string(i) + "\n";
+        view->texts[Control::Memo2] = text;
+    }
+};
+
+// Probes 1 and 2 are the connect's: line k of the job is probe k + 2.
+TEST_F(PrintAccountTest, AJobThatDidNotPrintEveryLineSaysHowFarItGot) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        std::size_t printed;
+        std::string panel1;
+    };
+    const Case cases[] = {
+        {"every line", {}, 4, kReady},
+        {"the register falls silent after line 2",
+         {"--probe-at", "5=silent", "--probe-at", "6=silent"},
+         2,
+         "Печать прервана: нет ответа от ФР. Напечатано строк: 2 из 4."},
+        {"busy for the last line", {"--probe-at", "6=nak"}, 3,
+         "Печать прервана: ФР занят. Напечатано строк: 3 из 4."},
+        {"busy for line 2 only", {"--probe-at", "4=nak"}, 3,
+         "Напечатано строк: 3 из 4; не напечатана строка 2 (ФР занят)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        renewView();
+        tarvel::OperatorPresenter &p = connectTo(c.options);
+        fillMemo2(4);
+        p.Button48Click();
+        ASSERT_TRUE(waitForExchange());
+        EXPECT_EQ(shown(Control::StatusPanel1), c.panel1);
+        ASSERT_TRUE(SimProcess::waitUntil([&] { return register_->tapeLines().size() >= c.printed; }));
+        EXPECT_EQ(register_->tapeLines().size(), c.printed);
+        presenter.reset();
+        register_.reset();
+    }
+}
+
+// The register takes line 1 (its ACK comes) and is slow to announce the reply: the second stop
+// cuts that reply, yet the line is on the receipt and is counted.
+TEST_F(PrintAccountTest, ALineTheRegisterTookCountsWhenASecondStopCutsItsReply) {
+    tarvel::OperatorPresenter &p = connectTo({"--fault", "enq-delay=30000@2"});
+    fillMemo2(20);
+    const std::size_t eotsBefore = countReceived(0x04);
+    p.Button48Click();
+    // The tool answers the register's ACK to the line with EOT.
+    ASSERT_TRUE(SimProcess::waitUntil([&] { return countReceived(0x04) > eotsBefore; }, 20000));
+    p.requestStop(false);
+    EXPECT_FALSE(waitForExchange(300)) << "the first stop waits for the line's reply";
+    p.requestStop(false);
+    ASSERT_TRUE(waitForExchange(5000));
+    EXPECT_EQ(shown(Control::StatusPanel1),
+              "Печать остановлена. Напечатано строк: 1 из 20; ответ на строку 1 не дочитан.");
+    EXPECT_EQ(register_->tapeLines().size(), 1u);
+}
+
+// The connect's status query waits: panel 1 already says the register answered the probe, and
+// the progress bar names each step; then the query's report replaces the step's text.
+TEST_F(PrintAccountTest, AConnectShowsEachStepWhenItHappens) {
+    sim({"--fault", "enq-delay=2000@1"});
+    tarvel::OperatorPresenter &p = open();
+    p.Button4Click();
+    EXPECT_EQ(view->progress.format, "Подключение: COM1, 115200");
+    EXPECT_TRUE(view->progress.shown);
+    ASSERT_TRUE(view->runUntil([&] { return view->progress.format == "Состояние ФР"; }));
+    EXPECT_EQ(shown(Control::StatusPanel1), "ФР готов к работе.Скорость - 115200");
+    EXPECT_TRUE(p.exchangeRunning());
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_EQ(shown(Control::StatusPanel1), kReady);
+    EXPECT_FALSE(view->progress.shown);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "app/display_lines.h"
 #include "app/log/exchange_log_keeper.h"
+#include "app/long_texts.h"
 #include "app/operator_change.h"
 #include "app/port_tooltips.h"
 #include "app/tform1_view.h"
@@ -33,6 +34,7 @@ TForm1::TForm1(std::unique_ptr<OperatorDialogs> dialogs, QWidget *parent)
 
 void TForm1::connectControls() {
     PortToolTips::attach(ComboBox1);
+    keepStartInView(*ComboBox1);
     // Only the operator's change of the text counts; the program's own settings do not.
     new OperatorChangeWatch(ComboBox1, [this] { presenter_->ComboBox1Change(); });
     connect(Button4, &QPushButton::clicked, this, [this] { presenter_->Button4Click(); });
@@ -45,6 +47,8 @@ void TForm1::connectControls() {
     // Esc stops the running exchange as its button does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { presenter_->requestStop(false); });
+    connect(log_, &ExchangeLogKeeper::escapePressed, this,
+            [this] { presenter_->requestStop(false); });
     connect(view_->timer(), &QTimer::timeout, this, [this] { presenter_->idleTick(); });
 }
 

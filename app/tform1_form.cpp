@@ -33,6 +33,13 @@ QLabel *placeLabel(QWidget *page, const char *name, const QString &text, int lef
     return label;
 }
 
+// A caption as a screen reader says it: without the '&' of its Alt+letter ("&&" is one '&').
+QString withoutMnemonic(QString text) {
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(QChar('&'))
+        .replace(QChar(1), QChar('&'));
+}
+
 QPushButton *placeButton(QWidget *page, const char *name, const QString &text, QRect geometry) {
     auto *button = new QPushButton(text, page);
     button->setObjectName(name);
@@ -63,7 +70,7 @@ QComboBox *placeCombo(QWidget *page, const char *name, QLabel *label, const QStr
     box->addItems(items);
     box->setEditText(text);
     box->setGeometry(geometry);
-    box->setAccessibleName(label->text());
+    box->setAccessibleName(withoutMnemonic(label->text()));
     label->setBuddy(box);
     return box;
 }
@@ -126,23 +133,23 @@ void TForm1Form::buildStatusBar(QMainWindow *form) {
 void TForm1Form::buildConnectTab() {
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName("TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("Подключение ФР"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("По&дключение ФР"));
 
-    Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СОМ порт"), 184, 96);
+    Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СО&М порт"), 184, 96);
     ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, choices(tarvel::kPortChoices),
                            qtText(tarvel::kDefaultPort), {144, 112, 140, 21});
-    Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("Скорость"), 184, 144);
+    Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("С&корость"), 184, 144);
     ComboBox2 = placeCombo(TabSheet3, "ComboBox2", Label43, choices(tarvel::kSpeedChoices),
                            qtText(tarvel::kDefaultSpeed), {144, 160, 140, 21});
-    Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Пароль (00-30h)"), 168, 192);
+    Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Паро&ль (00-30h)"), 168, 192);
     Edit33 = new QLineEdit(TabSheet3);
     Edit33->setObjectName("Edit33");
     Edit33->setGeometry(144, 208, 140, 21);
-    Edit33->setAccessibleName(Label34->text());
+    Edit33->setAccessibleName(withoutMnemonic(Label34->text()));
     Label34->setBuddy(Edit33);
     Button4 =
-        placeButton(TabSheet3, "Button4", QStringLiteral("Подключить ФР"), {336, 112, 129, 25});
-    Button12 = placeButton(TabSheet3, "Button12", QStringLiteral("Поиск ФР"), {336, 160, 129, 25});
+        placeButton(TabSheet3, "Button4", QStringLiteral("Подключи&ть ФР"), {336, 112, 129, 25});
+    Button12 = placeButton(TabSheet3, "Button12", QStringLiteral("Пои&ск ФР"), {336, 160, 129, 25});
 
     QWidget::setTabOrder(ComboBox1, ComboBox2);
     QWidget::setTabOrder(ComboBox2, Button4);
@@ -153,7 +160,7 @@ void TForm1Form::buildConnectTab() {
 void TForm1Form::buildStatusTab() {
     TabSheet4 = new QWidget;
     TabSheet4->setObjectName("TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Запрос состояния"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Запрос состо&яния"));
 
     Memo1 = new QPlainTextEdit(TabSheet4);
     Memo1->setObjectName("Memo1");
@@ -169,8 +176,8 @@ void TForm1Form::buildStatusTab() {
     Memo1->setPlainText(QStringLiteral("\n\n\n"));
     Memo1->setAccessibleName(QStringLiteral("Ответ ФР"));
     Button15 =
-        placeButton(TabSheet4, "Button15", QStringLiteral("Состояние ФР"), {392, 136, 145, 25});
-    Button2 = placeButton(TabSheet4, "Button2", QStringLiteral("Запрос кода состояния"),
+        placeButton(TabSheet4, "Button15", QStringLiteral("&Состояние ФР"), {392, 136, 145, 25});
+    Button2 = placeButton(TabSheet4, "Button2", QStringLiteral("Запрос кода сос&тояния"),
                           {392, 184, 145, 25});
 
     QWidget::setTabOrder(Button2, Memo1);
@@ -180,7 +187,7 @@ void TForm1Form::buildStatusTab() {
 void TForm1Form::buildPrintTab() {
     TabSheet11 = new QWidget;
     TabSheet11->setObjectName("TabSheet11");
-    PageControl1->addTab(TabSheet11, QStringLiteral("Печать"));
+    PageControl1->addTab(TabSheet11, QStringLiteral("П&ечать"));
 
     Memo2 = new QPlainTextEdit(TabSheet11);
     Memo2->setObjectName("Memo2");
@@ -196,7 +203,7 @@ void TForm1Form::buildPrintTab() {
         QString::fromUtf8(tarvel::kInitialSampleText.data(),
                           static_cast<qsizetype>(tarvel::kInitialSampleText.size())));
     Memo2->setAccessibleName(QStringLiteral("Образец чека"));
-    Button48 = placeButton(TabSheet11, "Button48", QStringLiteral("Печать"), {408, 184, 105, 25});
+    Button48 = placeButton(TabSheet11, "Button48", QStringLiteral("Печ&ать"), {408, 184, 105, 25});
 
     QWidget::setTabOrder(Button48, Memo2);
 }
@@ -204,10 +211,12 @@ void TForm1Form::buildPrintTab() {
 void TForm1Form::buildMenu(QMainWindow *form) {
     QMenuBar *bar = form->menuBar();
     bar->setObjectName("MainMenu1");
-    N1 = bar->addMenu(QStringLiteral("Образец чека"));
+    N1 = bar->addMenu(QStringLiteral("Образец &чека"));
     N1->setObjectName("N1");
-    N2 = N1->addAction(QStringLiteral("Открыть"));
+    N2 = N1->addAction(QStringLiteral("&Открыть"));
     N2->setObjectName("N2");
-    N3 = N1->addAction(QStringLiteral("Сохранить"));
+    N2->setShortcut(QKeySequence::Open);
+    N3 = N1->addAction(QStringLiteral("&Сохранить"));
     N3->setObjectName("N3");
+    N3->setShortcut(QKeySequence::Save);
 }

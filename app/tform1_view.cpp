@@ -3,6 +3,7 @@
 
 #include "app/display_lines.h"
 #include "app/file_name_dialog.h"
+#include "app/long_texts.h"
 #include "app/window_thread_queue.h"
 
 #include <QAction>
@@ -80,6 +81,7 @@ Control TForm1::View::control(const QWidget *widget) const {
 std::string TForm1::View::text(Control control) const {
     QWidget *shown = widget(control);
     if (control == Control::Caption) return form_.windowTitle().toStdString();
+    if (control == Control::StatusPanel0) return wholeText(*form_.StatusPanel0).toStdString();
     if (auto *box = qobject_cast<QComboBox *>(shown)) return box->currentText().toStdString();
     if (auto *edit = qobject_cast<QLineEdit *>(shown)) return edit->text().toStdString();
     if (auto *button = qobject_cast<QPushButton *>(shown)) return button->text().toStdString();
@@ -99,8 +101,10 @@ void TForm1::View::setText(Control control, const std::string &text) {
     QWidget *shown = widget(control);
     if (control == Control::Caption)
         form_.setWindowTitle(qt(text));
+    else if (control == Control::StatusPanel0)
+        showElided(*form_.StatusPanel0, qt(text));
     else if (auto *box = qobject_cast<QComboBox *>(shown))
-        box->setEditText(qt(text));
+        showStart(*box, qt(text));
     else if (auto *edit = qobject_cast<QLineEdit *>(shown))
         edit->setText(qt(text));
     else if (auto *button = qobject_cast<QPushButton *>(shown))
@@ -119,7 +123,16 @@ void TForm1::View::showChoice(Control control, const std::string &text) {
     if (index >= 0)
         box->setCurrentIndex(index);
     else
-        box->setEditText(shown);
+        showStart(*box, shown);
+}
+
+void TForm1::View::addChoice(Control control, const std::string &text) {
+    auto *box = qobject_cast<QComboBox *>(widget(control));
+    if (!box || box->findText(qt(text)) >= 0) return;
+    // Adding the first item of an empty list would replace the text the box shows.
+    const QString shown = box->currentText();
+    box->addItem(qt(text));
+    if (box->currentText() != shown) showStart(*box, shown);
 }
 
 void TForm1::View::setEnabled(Control control, bool enabled) {

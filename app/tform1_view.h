@@ -23,6 +23,7 @@ public:
     std::string text(tarvel::Control control) const override;
     void setText(tarvel::Control control, const std::string &text) override;
     void showChoice(tarvel::Control box, const std::string &text) override;
+    void addChoice(tarvel::Control box, const std::string &text) override;
     void setEnabled(tarvel::Control control, bool enabled) override;
     bool enabled(tarvel::Control control) const override;
     void setReadOnly(tarvel::Control control, bool readOnly) override;

@@ -74,6 +74,16 @@ void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnoug
     }
 }
 
+// The port closed by itself during the run (a server that ended the connection, a device pulled
+// out): the line is gone, not the register silent, and the server's own words say why.
+void failByLinkLoss(RunResult &result, const SerialPort &port, const LinkSetup &setup) {
+    const LinkLoss loss = port.linkLoss();
+    if (loss.kind == LinkLoss::Kind::None) return;
+    const std::string text = linkLossWords(loss, setup.portName).sentence;
+    result.messages.push_back(text);
+    result.fail(Cause::PortError, text);
+}
+
 void markStopped(RunResult &result, bool stopped) {
     result.stopped = stopped;
     if (stopped) result.fail(Cause::Stopped, "Обмен остановлен.");
@@ -152,6 +162,7 @@ RunResult runQuery(SerialPort &port, const LinkSetup &setup, const ExchangeConte
         result.lines.push_back(kExchangeStoppedText);
     else if (!reply.ran)
         result.lines.push_back(probePanelText(reply.probe, setup));
+    failByLinkLoss(result, port, setup);
     markStopped(result, reply.stopped);
     return result;
 }
@@ -238,6 +249,7 @@ RunResult runConnectCommand(SerialPort &port, const LinkSetup &setup,
         // Ready, yet no status query ran: only a stop can do that, and it is marked below.
         if (connect.probe != ProbeAnswer::Ready) failByProbe(result, connect.probe);
     }
+    failByLinkLoss(result, port, setup);
     markStopped(result, connect.stopped);
     return result;
 }
@@ -329,6 +341,7 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
     // A job that did not print everything ends with one line saying how far it got and why, so
     // a batch file that reads only the output does not take it for success.
     result.closingMessage = summary.text;
+    failByLinkLoss(result, port, setup);
     markStopped(result, job.stopped);
     return result;
 }

@@ -47,6 +47,7 @@ public:
     bool ReadByte(std::uint8_t &byte) override { return inner_.ReadByte(byte); }
     std::size_t drainIdle() override { return inner_.drainIdle(); }
     bool readingMarkRaised() const override { return inner_.readingMarkRaised(); }
+    LinkLoss linkLoss() const override { return inner_.linkLoss(); }
     std::string devicePath() const override { return inner_.devicePath(); }
 
 private:

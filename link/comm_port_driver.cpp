@@ -4,6 +4,7 @@
 #include "link/comm_port_driver.h"
 
 #include "link/stop_signal.h"
+#include "platform/error_number_text.h"
 
 namespace tarvel {
 
@@ -40,6 +41,7 @@ bool TCommPortDriver::Connect() {
     if (Connected()) return true;
     closeDevice();
     failure_ = {};
+    loss_ = {};
     const ResolvedPort resolved = resolvePortName(portName_, names_);
     if (!resolved.found) {
         failure_.kind = PortOpenFailure::Kind::NoSuchPort;
@@ -52,10 +54,14 @@ bool TCommPortDriver::Connect() {
 
 void TCommPortDriver::Disconnect() {
     closeDevice();
+    loss_ = {};
 }
 
-void TCommPortDriver::hangUp() {
+void TCommPortDriver::hangUp(int error) {
     closeDevice();
+    loss_ = {LinkLoss::Kind::DeviceGone,
+             {},
+             error ? platform::systemErrorNumberText(error) : std::string()};
 }
 
 bool TCommPortDriver::stopRequested() const {

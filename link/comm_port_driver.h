@@ -46,6 +46,7 @@ public:
     // Returns how many bytes it threw away.
     std::size_t drainIdle() override;
     bool readingMarkRaised() const override { return reading_; }
+    LinkLoss linkLoss() const override { return loss_; }
 
     const PortOpenFailure &lastOpenFailure() const override { return failure_; }
     void setTimings(const LineTimings &timings) override;
@@ -57,8 +58,9 @@ public:
 private:
     bool stopRequested() const;
     // The device went away (a USB adapter pulled out): closed, so every later read and send
-    // fails at once instead of waiting, and the next connect opens it afresh.
-    void hangUp();
+    // fails at once instead of waiting, and the next connect opens it afresh. `error`: the
+    // system's error number, 0 when it gave none (a read of 0 bytes, a hang-up from poll).
+    void hangUp(int error = 0);
 
     // The platform's part, in comm_port_driver_posix.cpp (termios, poll) and
     // comm_port_driver_win32.cpp (the Win32 serial API, overlapped transfers). The members above
@@ -112,6 +114,7 @@ private:
     std::string devicePath_;
     bool reading_ = false;
     PortOpenFailure failure_;
+    LinkLoss loss_;
     LineTimings timings_;
     const StopSignal *stop_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // blocks in poll() with the time left, so a wait for the register costs no processor time and a
 // byte is taken the moment it is queued.
 #include "link/comm_port_driver.h"
+#include "platform/error_number_text.h"
 
 #include "link/deadline.h"
 #include "link/device_check.h"
@@ -104,7 +105,8 @@ bool TCommPortDriver::openDevice(const std::string &path) {
     auto fail = [this, &path](PortOpenFailure::Kind kind, int error) {
         failure_.kind = kind;
         failure_.device = path;
-        failure_.systemText = error ? std::strerror(error) : "";
+        failure_.systemText = error ? platform::errorNumberText(error) : "";
+        failure_.systemWords = error ? platform::systemErrorNumberText(error) : "";
         return false;
     };
 
@@ -203,7 +205,7 @@ bool TCommPortDriver::writeDeviceByte(std::uint8_t byte) {
             ssize_t n = write(fd_, &byte, 1);
             if (n == 1) return true;
             if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                hangUp();
+                hangUp(errno);
                 return false;
             }
         }
@@ -232,7 +234,7 @@ bool TCommPortDriver::readDeviceByte(std::uint8_t &byte) {
             return true;
         }
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            hangUp();
+            hangUp(n < 0 ? errno : 0);
             return false;
         }
         int left = deadline.millisecondsLeft();
@@ -256,7 +258,7 @@ std::size_t TCommPortDriver::drainDevice() {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return drained;
-        hangUp();
+        hangUp(n < 0 ? errno : 0);
         return drained;
     }
     return drained;

@@ -35,6 +35,9 @@ public:
     // Waits at most `ms` for bytes to read, or with `writing` for room to send; a stop
     // request ends the wait at once.
     virtual Wake wait(bool writing, int ms, const StopSignal *stop) = 0;
+    // Why the last send or receive failed: the system's error number (ECONNRESET), or 0 when
+    // the server closed the connection in order.
+    virtual int lastError() const { return 0; }
     // The server as connected to: "127.0.0.1:4000", "[::1]:4000".
     virtual std::string peerAddress() const = 0;
 };

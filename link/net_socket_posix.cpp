@@ -5,6 +5,7 @@
 #include "link/deadline.h"
 #include "link/stop_signal.h"
 #include "link/wake_signal.h"
+#include "platform/error_number_text.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -114,7 +115,9 @@ public:
     long send(std::span<const std::uint8_t> bytes) override {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0) return static_cast<long>(n);
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+        lastError_ = errno;
+        return -1;
     }
 
     long receive(std::span<std::uint8_t> buffer) override {
@@ -124,8 +127,11 @@ public:
             return static_cast<long>(n);
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+        lastError_ = n < 0 ? errno : 0;
         return -1;
     }
+
+    int lastError() const override { return lastError_; }
 
     Wake wait(bool writing, int ms, const StopSignal *stop) override {
         const short revents = waitOn(fd_, writing ? POLLOUT : POLLIN, ms, stop);
@@ -149,6 +155,7 @@ private:
 
     int fd_;
     std::string peer_;
+    int lastError_ = 0;
 };
 
 // A host name looked up off this thread, so a stop or the time-out ends the wait for a slow
@@ -156,7 +163,8 @@ private:
 SocketOpening lookUp(const std::string &host, const std::string &service, const Deadline &deadline,
                      const StopSignal *stop, AddressList &addresses) {
     auto lookup = std::make_shared<Lookup>();
-    if (lookup->finished.pollDescriptor() < 0) return failed(Kind::System, std::strerror(errno));
+    if (lookup->finished.pollDescriptor() < 0)
+        return failed(Kind::System, platform::errorNumberText(errno));
     std::thread([lookup, host, service] {
         addrinfo wanted = hints(false);
         addrinfo *result = nullptr;
@@ -176,13 +184,14 @@ SocketOpening lookUp(const std::string &host, const std::string &service, const 
         }
         if (stop && stop->requested()) return failed(Kind::Stopped, {});
         const int left = deadline.millisecondsLeft();
-        if (left == 0) return failed(Kind::TimedOut, std::strerror(ETIMEDOUT));
+        if (left == 0) return failed(Kind::TimedOut, platform::errorNumberText(ETIMEDOUT));
         waitOn(lookup->finished.pollDescriptor(), POLLIN, left, stop);
     }
     const std::lock_guard lock(lookup->mutex);
     if (lookup->error != 0) {
         const int error = lookup->error;
-        return failed(Kind::HostNotFound, error < 0 ? std::strerror(-error) : gai_strerror(error));
+        return failed(Kind::HostNotFound, error < 0 ? platform::errorNumberText(-error)
+                                                    : platform::nameLookupErrorText(error));
     }
     addresses.list = lookup->result;
     addresses.owner = lookup;
@@ -240,7 +249,7 @@ SocketOpening openNetSocket(const std::string &host, const std::string &service,
         close(fd);
         if (error == ETIMEDOUT) break; // the time is spent
     }
-    return failed(connectErrorKind(lastError), std::strerror(lastError));
+    return failed(connectErrorKind(lastError), platform::errorNumberText(lastError));
 }
 
 } // namespace tarvel

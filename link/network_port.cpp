@@ -3,7 +3,9 @@
 #include "link/network_port.h"
 
 #include "link/deadline.h"
+#include "link/server_words.h"
 #include "link/stop_signal.h"
+#include "platform/error_number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,6 +85,7 @@ void NetworkPort::note(std::string text) {
 bool NetworkPort::fail(Kind kind, std::string systemText) {
     socket_.reset();
     peer_.clear();
+    loss_ = {};
     failure_.kind = kind;
     failure_.device = portName_;
     failure_.systemText = std::move(systemText);
@@ -92,6 +95,8 @@ bool NetworkPort::fail(Kind kind, std::string systemText) {
 bool NetworkPort::Connect() {
     if (Connected()) return true;
     failure_ = {};
+    loss_ = {};
+    awaitingAnswer_ = false;
     notes_.clear();
     inbox_.clear();
     replies_.clear();
@@ -127,8 +132,7 @@ bool NetworkPort::Connect() {
 bool NetworkPort::negotiateOptions(const Deadline &deadline) {
     std::vector<std::uint8_t> out;
     options_.start(out);
-    if (sendAll(out, deadline) < out.size())
-        return fail(Kind::ConnectionReset, std::strerror(ECONNRESET));
+    if (sendAll(out, deadline) < out.size()) return fail(Kind::ConnectionReset, endReason());
     const auto started = Clock::now();
     using telnet::OptionState;
     auto essentialsSettled = [this] {
@@ -146,7 +150,7 @@ bool NetworkPort::negotiateOptions(const Deadline &deadline) {
         }
         if (stopRequested()) return fail(Kind::Stopped, {});
         if (left == 0) break;
-        if (!receiveWithin(left)) return fail(Kind::ConnectionReset, std::strerror(ECONNRESET));
+        if (!receiveWithin(left)) return fail(Kind::ConnectionReset, endReason());
     }
     for (std::uint8_t option : {telnet::kBinary, telnet::kSuppressGoAhead}) {
         const OptionState ours = options_.ours(option);
@@ -177,8 +181,7 @@ bool NetworkPort::setLine(const Deadline &deadline) {
         requests_.push_back({request});
         telnet::appendSubnegotiation(out, telnet::kComPortOption, rfc2217::requestPayload(request));
     }
-    if (sendAll(out, deadline) < out.size())
-        return fail(Kind::ConnectionReset, std::strerror(ECONNRESET));
+    if (sendAll(out, deadline) < out.size()) return fail(Kind::ConnectionReset, endReason());
     const auto sent = Clock::now();
     auto answered = [this](bool control) {
         bool all = true, any = false;
@@ -205,7 +208,7 @@ bool NetworkPort::setLine(const Deadline &deadline) {
         const int left = std::min(millisecondsUntil(waitEnd), deadline.millisecondsLeft());
         if (left == 0) break;
         if (stopRequested()) return fail(Kind::Stopped, {});
-        if (!receiveWithin(left)) return fail(Kind::ConnectionReset, std::strerror(ECONNRESET));
+        if (!receiveWithin(left)) return fail(Kind::ConnectionReset, endReason());
     }
     // Whatever came from the line before this point predates the purge, as a local port's
     // flush at open throws it away.
@@ -273,12 +276,8 @@ long NetworkPort::receiveSome() {
         return -1;
     }
     if (n == 0) return 0;
-    const std::span<const std::uint8_t> got(buffer, static_cast<std::size_t>(n));
-    if (!telnet_) {
-        inbox_.insert(inbox_.end(), got.begin(), got.end());
-        return n;
-    }
-    reader_.feed(got, *this);
+    take(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+    if (!telnet_) return n;
     if (!replies_.empty()) {
         std::vector<std::uint8_t> replies;
         replies.swap(replies_);
@@ -309,7 +308,7 @@ std::size_t NetworkPort::sendAll(std::span<const std::uint8_t> bytes, const Dead
         const int left = deadline.millisecondsLeft();
         if (left == 0 || stopRequested()) {
             // Half an escaped byte or command would leave the stream out of step for good.
-            if (done > 0) hangUp();
+            if (done > 0) closeConnection();
             return done;
         }
         if (socket_->wait(true, left, stop_) == Wake::Failed) {
@@ -320,15 +319,48 @@ std::size_t NetworkPort::sendAll(std::span<const std::uint8_t> bytes, const Dead
     return done;
 }
 
+void NetworkPort::take(std::span<const std::uint8_t> got) {
+    if (telnet_)
+        reader_.feed(got, *this);
+    else
+        inbox_.insert(inbox_.end(), got.begin(), got.end());
+}
+
 void NetworkPort::hangUp() {
+    const int error = socket_ ? socket_->lastError() : 0;
+    // What the server sent before it ended the connection may still wait to be read: its words.
+    std::uint8_t buffer[4096];
+    for (int round = 0; socket_ && round < 4; ++round) {
+        const long n = socket_->receive(buffer);
+        if (n <= 0) break;
+        take(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+    }
+    closeConnection();
+    // EPIPE: we wrote to a connection the server had closed.
+    const bool closed = error == 0 || error == EPIPE;
+    loss_.kind = closed ? LinkLoss::Kind::ServerClosed : LinkLoss::Kind::ServerReset;
+    loss_.systemText = closed ? std::string() : platform::systemErrorNumberText(error);
+    // A line of text just before the close is the server's own account of why.
+    loss_.serverText = serverWords(inbox_);
+    if (!loss_.serverText.empty()) inbox_.clear();
+}
+
+void NetworkPort::closeConnection() {
     socket_.reset();
     peer_.clear();
     reading_ = false;
 }
 
+std::string NetworkPort::endReason() const {
+    if (!loss_.serverText.empty()) return "«" + loss_.serverText + "»";
+    if (loss_.kind == LinkLoss::Kind::ServerClosed) return "сервер закрыл соединение";
+    return platform::errorNumberText(ECONNRESET);
+}
+
 void NetworkPort::Disconnect() {
-    hangUp();
+    closeConnection();
     inbox_.clear();
+    loss_ = {};
 }
 
 void NetworkPort::setBaudRateValue(std::uint32_t speed) {
@@ -351,6 +383,7 @@ bool NetworkPort::SendByte(std::uint8_t byte) {
 // whole; it only ends a wait for room.
 std::size_t NetworkPort::SendBytes(std::span<const std::uint8_t> bytes) {
     if (!Connected()) return 0;
+    awaitingAnswer_ = true;
     if (!telnet_) return sendAll(bytes, Deadline(timings_.outputMs));
     std::vector<std::uint8_t> out;
     out.reserve(bytes.size() + 4);
@@ -376,6 +409,9 @@ bool NetworkPort::ReadByte(std::uint8_t &byte) {
     bool got = false;
     for (;;) {
         if (!inbox_.empty()) {
+            // Text where the register's answer should be: the server talking before it closes.
+            if (awaitingAnswer_ && inbox_.front() >= 0x20 && serverIsTalking(deadline)) break;
+            awaitingAnswer_ = false;
             byte = inbox_.front();
             inbox_.pop_front();
             got = true;
@@ -392,16 +428,27 @@ bool NetworkPort::ReadByte(std::uint8_t &byte) {
     return got;
 }
 
+bool NetworkPort::serverIsTalking(const Deadline &deadline) {
+    for (;;) {
+        if (!looksLikeServerText(inbox_)) return false;
+        const long n = receiveSome();
+        if (n < 0) return true;
+        if (n > 0) continue;
+        const int left = deadline.millisecondsLeft();
+        if (left == 0 || stopRequested()) return false;
+        socket_->wait(false, left, stop_);
+    }
+}
+
 std::size_t NetworkPort::drainIdle() {
     if (!Connected() || reading_) return 0;
-    std::size_t drained = inbox_.size();
-    inbox_.clear();
-    // A bounded amount per tick, so a flood cannot hold the window.
+    // A bounded amount per tick, so a flood cannot hold the window. What came stays in the
+    // inbox until the tick ends, so a server's text before its close is read as its words.
     for (int round = 0; round < 16; ++round) {
         if (receiveSome() <= 0) break;
-        drained += inbox_.size();
-        inbox_.clear();
     }
+    const std::size_t drained = inbox_.size();
+    inbox_.clear();
     return drained;
 }
 

@@ -59,6 +59,7 @@ public:
     void setStopSignal(const StopSignal *stop) override { stop_ = stop; }
     std::size_t drainIdle() override;
     bool readingMarkRaised() const override { return reading_; }
+    LinkLoss linkLoss() const override { return loss_; }
     // The server's address as connected to ("127.0.0.1:4000"); empty when closed.
     std::string devicePath() const override { return peer_; }
 
@@ -90,7 +91,17 @@ private:
     // Writes all of `bytes` within the deadline; how many went. A connection that failed, or a
     // frame cut short, is closed.
     std::size_t sendAll(std::span<const std::uint8_t> bytes, const Deadline &deadline);
+    // Bytes that came: into the inbox, through the Telnet layer on an rfc2217:// port.
+    void take(std::span<const std::uint8_t> got);
+    // The server ended the connection: closed, with why and what it said first kept in loss_.
     void hangUp();
+    // Closed on our side (a frame cut short by a stop).
+    void closeConnection();
+    // The reason for a connect that the server ended: its words, or the system's.
+    std::string endReason() const;
+    // Reads on while what came looks like the server's text: true when the server then closed
+    // (its words are in loss_); false when other bytes came or the read's time is up.
+    bool serverIsTalking(const Deadline &deadline);
 
     void data(std::uint8_t byte) override;
     void command(telnet::Command command) override;
@@ -108,6 +119,10 @@ private:
     std::string peer_;
     bool reading_ = false;
     PortOpenFailure failure_;
+    LinkLoss loss_;
+    // Bytes went out and nothing has been read since: the next byte is the register's answer,
+    // a control byte, never text.
+    bool awaitingAnswer_ = false;
     std::vector<PortNote> notes_;
 
     std::deque<std::uint8_t> inbox_;

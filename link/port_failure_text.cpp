@@ -78,6 +78,27 @@ PortFailureWords portFailureWords(const PortOpenFailure &failure, const std::str
     return {};
 }
 
+PortFailureWords linkLossWords(const LinkLoss &loss, const std::string &typedName) {
+    const std::string portName = platform::escapeControls(typedName);
+    const std::string said = loss.serverText.empty()
+                                 ? std::string()
+                                 : ": «" + platform::escapeControls(loss.serverText) + "»";
+    switch (loss.kind) {
+    case LinkLoss::Kind::None:
+        return {};
+    case LinkLoss::Kind::DeviceGone:
+        return {"Порт " + portName + " закрыт: устройство пропало (отключён кабель или адаптер)",
+                "устройство пропало"};
+    case LinkLoss::Kind::ServerClosed:
+        return {"Сервер портов " + portName + " закрыл соединение" + said,
+                "сервер закрыл соединение" + said};
+    case LinkLoss::Kind::ServerReset:
+        return {"Сервер портов " + portName + " разорвал соединение" + said,
+                "сервер разорвал соединение" + said};
+    }
+    return {};
+}
+
 std::string portFailureText(const PortOpenFailure &failure, const std::string &portName,
                             std::uint32_t speed) {
     return portFailureWords(failure, portName, speed).sentence;

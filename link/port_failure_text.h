@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/link_loss.h"
 #include "link/port_open_failure.h"
 
 namespace tarvel {
@@ -18,6 +19,11 @@ struct PortFailureWords {
 // operator typed it; `speed` the line speed asked for. Empty texts when nothing failed.
 PortFailureWords portFailureWords(const PortOpenFailure &failure, const std::string &portName,
                                   std::uint32_t speed);
+
+// Why an open port closed by itself, in both wordings: the sentence for panel 1's tooltip and
+// the terminal, and the log's phrase ("устройство пропало", "сервер закрыл соединение"), with
+// the server's own words when it sent some. Empty texts when nothing was lost.
+PortFailureWords linkLossWords(const LinkLoss &loss, const std::string &portName);
 
 // The sentence alone.
 std::string portFailureText(const PortOpenFailure &failure, const std::string &portName,

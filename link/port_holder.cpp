@@ -71,6 +71,11 @@ std::size_t PortHolder::drainIdle() {
     return port_ ? port_->drainIdle() : 0;
 }
 
+// The port that hung up stays made until the next Connect or Disconnect, so its loss is known.
+LinkLoss PortHolder::linkLoss() const {
+    return port_ ? port_->linkLoss() : LinkLoss{};
+}
+
 bool PortHolder::readingMarkRaised() const {
     return port_ && port_->readingMarkRaised();
 }

@@ -45,6 +45,7 @@ public:
     void announceFrame(std::size_t length) override;
     std::size_t drainIdle() override;
     bool readingMarkRaised() const override;
+    LinkLoss linkLoss() const override;
     std::string devicePath() const override;
 
     // The open port; nullptr when none is.

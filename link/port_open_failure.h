@@ -27,9 +27,10 @@ struct PortOpenFailure {
         NetworkUnsupported, // this build has no network ports
     };
     Kind kind = Kind::None;
-    std::string device;     // the path tried, or the name when it resolved to nothing
-    std::string systemText; // the system's reason; empty when the system said nothing
-    std::string ownerGroup; // for PermissionDenied: the group that owns the device
+    std::string device;      // the path tried, or the name when it resolved to nothing
+    std::string systemText;  // the system's reason, in the tool's words; empty when none
+    std::string systemWords; // the system's own text for it, for the log; empty when the same
+    std::string ownerGroup;  // for PermissionDenied: the group that owns the device
     // With kind None: what the operator should know about the port that did open (a tcp://
     // port, whose speed only the server sets). Empty for every other port.
     std::string notice;

@@ -11,6 +11,7 @@
 
 #include "link/byte_port.h"
 #include "link/line_timings.h"
+#include "link/link_loss.h"
 #include "link/port_note.h"
 #include "link/port_open_failure.h"
 
@@ -45,6 +46,9 @@ public:
     virtual std::size_t drainIdle() { return 0; }
     // True while an exchange waits in ReadByte: the idle drain then leaves the port alone.
     virtual bool readingMarkRaised() const { return false; }
+    // Why the port closed by itself since the last Connect (a device gone, a server that ended
+    // the connection); kind None while it is open, after Disconnect and after a failed Connect.
+    virtual LinkLoss linkLoss() const { return {}; }
     // What the open port is: the device path, or a network port's server address
     // ("127.0.0.1:4000"); empty when closed.
     virtual std::string devicePath() const { return {}; }

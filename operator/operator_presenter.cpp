@@ -6,11 +6,15 @@
 #include "exchanges/port_search.h"
 #include "link/command_frame.h"
 #include "link/hex_text.h"
+#include "link/network_port_name.h"
+#include "link/port_choices.h"
 #include "link/port_failure_text.h"
 #include "link/result_codes.h"
 #include "link/speed_text.h"
+#include "operator/mnemonic.h"
 #include "operator/operator_settings.h"
 #include "operator/operator_texts.h"
+#include "platform/shown_text.h"
 #include "printing/utf8_text.h"
 
 #include <memory>
@@ -41,6 +45,7 @@ OperatorPresenter::OperatorPresenter(OperatorView &view, OperatorSettings &setti
     : view_(view), settings_(settings), log_(view, CommPortDriver1),
       runner_([&view](std::function<void()> call) { view.postToWindowThread(std::move(call)); }) {
     view_.setText(Control::Edit33, settings_.defaultPassword());
+    startCaption_ = view_.text(Control::Caption);
     setLineTimings({});
 }
 
@@ -55,16 +60,25 @@ void OperatorPresenter::setLineTimings(const LineTimings &timings) {
     view_.setTimerInterval(timings.pollingMs);
 }
 
-// The texts a start button takes while its exchange runs.
+// The texts a start button takes while its exchange runs, with the Alt+letter of its caption
+// at rest where they hold that letter.
 std::string OperatorPresenter::stopText(Control button) const {
-    if (button == Control::Button12) return kSearchStopText;
-    if (button == Control::Button48) return kPrintStopText;
-    return kStopText;
+    const std::string letter = mnemonicLetter(restTextOf(button));
+    if (button == Control::Button12) return withMnemonic(kSearchStopText, letter);
+    if (button == Control::Button48) return withMnemonic(kPrintStopText, letter);
+    return withMnemonic(kStopText, letter);
+}
+
+std::string OperatorPresenter::restTextOf(Control button) const {
+    return button == stopButton_ ? restText_ : view_.text(button);
+}
+
+std::string OperatorPresenter::stopPendingText(Control button) const {
+    return withMnemonic(kStopPendingText, mnemonicLetter(restTextOf(button)));
 }
 
 std::vector<std::string> OperatorPresenter::buttonTexts(Control button) const {
-    const std::string rest = button == stopButton_ ? restText_ : view_.text(button);
-    return {rest, stopText(button), kStopPendingText};
+    return {restTextOf(button), stopText(button), stopPendingText(button)};
 }
 
 void OperatorPresenter::requestStop(bool byClick) {
@@ -79,7 +93,7 @@ void OperatorPresenter::requestStop(bool byClick) {
     else
         runner_.requestStop();
     stopPending_ = true;
-    view_.setText(stopButton_, kStopPendingText);
+    view_.setText(stopButton_, stopPendingText(stopButton_));
 }
 
 bool OperatorPresenter::clickWhileRunning(Control button) {
@@ -159,6 +173,7 @@ bool OperatorPresenter::startExchange(Control starter, std::function<void()> wor
         view_.setEnabled(button, button == starter);
     stopButton_ = starter;
     stopPending_ = false;
+    if (CommPortDriver1.Connected()) lossLogged_ = false;
     startedAt_ = std::chrono::steady_clock::now();
     runner_.start(std::move(work), [this, done = std::move(done)] {
         for (Control button : kStartButtons)
@@ -195,6 +210,25 @@ void OperatorPresenter::idleTick() {
         return;
     }
     log_.recordDrain(CommPortDriver1.drainIdle());
+    if (!CommPortDriver1.Connected()) showLinkLost(true);
+}
+
+// The open port closed by itself (a device pulled out, a server that ended the connection): said
+// at once in panel 1, its tooltip and the log, and the caption no longer names a model that is
+// not there. The next query then finds the port closed.
+void OperatorPresenter::showLinkLost(bool idle) {
+    view_.stopTimer();
+    const LinkLoss loss = CommPortDriver1.linkLoss();
+    if (loss.kind == LinkLoss::Kind::None) return;
+    const PortFailureWords words = linkLossWords(loss, CommPortDriver1.portName());
+    view_.setText(Control::StatusPanel1, "Нет связи");
+    view_.setToolTip(Control::StatusPanel1, words.sentence);
+    view_.setText(Control::Caption, startCaption_);
+    if (lossLogged_) return;
+    lossLogged_ = true;
+    const std::string system =
+        loss.systemText.empty() ? std::string() : " (" + loss.systemText + ")";
+    log_.log().recordNote(platform::escapeControls("порт закрыт: " + words.brief + system), idle);
 }
 
 void OperatorPresenter::Zapros(const std::string &answer) {
@@ -219,7 +253,10 @@ void OperatorPresenter::showShortCommand(const ShortCommandResult &result) {
         view_.setText(Control::StatusPanel1, kExchangeStoppedText);
         return;
     }
-    if (!result.ran) return;
+    if (!result.ran) {
+        if (!CommPortDriver1.Connected()) showLinkLost(false);
+        return;
+    }
     Otwet(result.replyHex);
     Oshibka();
     std::string memo;
@@ -268,6 +305,7 @@ void OperatorPresenter::Button4Click() {
             }
             view_.setText(Control::StatusPanel1, result->panel1);
             if (result->status) showShortCommand(*result->status);
+            if (result->opened && !CommPortDriver1.Connected()) showLinkLost(false);
         });
 }
 
@@ -279,6 +317,17 @@ void OperatorPresenter::Button12Click() {
     configurePortNames();
     const std::string portBefore = view_.text(Control::ComboBox1);
     const std::string speedBefore = view_.text(Control::ComboBox2);
+    // The search goes through the local ports only; a typed network address is kept in the
+    // box's list, so the operator picks it again after the box went from port to port.
+    std::string searchNote;
+    if (isNetworkPortName(portBefore)) {
+        view_.addChoice(Control::ComboBox1, portBefore);
+        searchNote = "Сетевые порты не ищутся: поиск проходит " +
+                     std::string(kPortChoices.front()) + "–" + std::string(kPortChoices.back()) +
+                     ". Адрес " + platform::escapeControls(portBefore) + " остался в списке порта.";
+        view_.setToolTip(Control::StatusPanel1, searchNote);
+        log_.log().recordNote(searchNote, true);
+    }
     const std::uint8_t password = passwordByte();
     view_.setEnabled(Control::ComboBox1, false);
     view_.setEnabled(Control::ComboBox2, false);
@@ -307,7 +356,9 @@ void OperatorPresenter::Button12Click() {
         [this, password, result, context] {
             *result = runPortSearch(log_.port(), password, context);
         },
-        [this, result, portBefore, speedBefore] {
+        [this, result, portBefore, speedBefore, searchNote] {
+            // The log's last line says the search did not run to its end.
+            if (result->stopped) log_.log().recordNote("Поиск ФР остановлен", false);
             view_.setEnabled(Control::ComboBox1, true);
             view_.setEnabled(Control::ComboBox2, true);
             // Stopped before anything answered: the boxes go back to where the search started.
@@ -323,6 +374,7 @@ void OperatorPresenter::Button12Click() {
             }
             showOpenFailure(result->lastOpened, result->lastOpenFailure,
                             view_.text(Control::ComboBox1));
+            if (!searchNote.empty()) view_.setToolTip(Control::StatusPanel1, searchNote);
             Zapros(result->probeAnswer);
             if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
             // Found, and a stop cut only its closing status query: the boxes keep the port and

@@ -87,10 +87,15 @@ private:
     // others do nothing. True when the click is taken so.
     bool clickWhileRunning(Control button);
     std::string stopText(Control button) const;
+    std::string stopPendingText(Control button) const;
+    // The button's caption at rest, also while it shows a stop text.
+    std::string restTextOf(Control button) const;
     void runShortCommand(std::uint8_t command);
     std::uint8_t passwordByte() const;
     void configurePortNames();
     void showOpenFailure(bool opened, const PortOpenFailure &failure, const std::string &portText);
+    // The open port closed by itself; `idle`: found by the idle drain, between exchanges.
+    void showLinkLost(bool idle);
     ExchangeContext exchangeContext();
     bool startExchange(Control starter, std::function<void()> work, std::function<void()> done);
     void showProgress(int step, int total);
@@ -118,6 +123,8 @@ private:
     std::string restText_;                            // its text at rest
     bool stopPending_ = false;                        // the operator asked for a stop once
     std::chrono::steady_clock::time_point startedAt_; // when the running exchange started
+    std::string startCaption_;                        // the caption before any model was named
+    bool lossLogged_ = false; // the port's loss is in the exchange log already
 };
 
 } // namespace tarvel

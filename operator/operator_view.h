@@ -52,6 +52,8 @@ public:
     // A box shows the item of its list with `text`, so its selection follows; the text alone
     // when the list has none.
     virtual void showChoice(Control box, const std::string &text) = 0;
+    // Adds `text` to the end of a box's list, unless the list holds it already.
+    virtual void addChoice(Control box, const std::string &text) = 0;
     virtual void setEnabled(Control control, bool enabled) = 0;
     virtual bool enabled(Control control) const = 0;
     virtual void setReadOnly(Control control, bool readOnly) = 0;

@@ -1,6 +1,8 @@
 // The system's words for an errno value, and which of them mean "nothing there".
 #include "platform/file_error.h"
 
+#include "platform/error_number_text.h"
+
 #include <cerrno>
 
 namespace tarvel::platform {
@@ -11,8 +13,9 @@ bool isMissingFile(const FileError &error) {
            (error.code.value() == ENOENT || error.code.value() == ENOTDIR);
 }
 
+// In the tool's own words, whatever the machine's language.
 std::string systemMessage(const std::error_code &code) {
-    return code.message();
+    return errorNumberText(code.value());
 }
 
 } // namespace tarvel::platform

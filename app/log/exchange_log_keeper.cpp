@@ -6,18 +6,19 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include "app/log/exchange_log_window.h"
 
 ExchangeLogKeeper::ExchangeLogKeeper(QMainWindow &form, tarvel::LogKeeper &keeper)
     : QObject(&form), form_(form), keeper_(keeper) {
-    menu_ = form.menuBar()->addMenu(QStringLiteral("Журнал"));
+    menu_ = form.menuBar()->addMenu(QStringLiteral("&Журнал"));
     menu_->setObjectName("LogMenu");
-    showAction_ = menu_->addAction(QStringLiteral("Журнал обмена"));
+    showAction_ = menu_->addAction(QStringLiteral("Журнал &обмена"));
     showAction_->setObjectName("ShowLogAction");
-    saveAction_ = menu_->addAction(QStringLiteral("Сохранить журнал…"));
+    saveAction_ = menu_->addAction(QStringLiteral("&Сохранить журнал…"));
     saveAction_->setObjectName("SaveLogAction");
-    clearAction_ = menu_->addAction(QStringLiteral("Очистить журнал"));
+    clearAction_ = menu_->addAction(QStringLiteral("О&чистить журнал"));
     clearAction_->setObjectName("ClearLogAction");
     connect(showAction_, &QAction::triggered, this, [this] { showWindow(); });
     connect(saveAction_, &QAction::triggered, this, [this] { saveLog(); });
@@ -37,7 +38,11 @@ bool ExchangeLogKeeper::startTrace(const QString &path, QString &error) {
 }
 
 ExchangeLogWindow &ExchangeLogKeeper::window() {
-    if (!window_) window_ = new ExchangeLogWindow(keeper_.store(), &form_);
+    if (!window_) {
+        window_ = new ExchangeLogWindow(keeper_.store(), &form_);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
+        connect(escape, &QShortcut::activated, this, &ExchangeLogKeeper::escapePressed);
+    }
     return *window_;
 }
 

@@ -41,6 +41,10 @@ public:
     // A saved log, the password as the log window shows it.
     QString savedText() const;
 
+signals:
+    // Esc in the log window: the running exchange stops, as Esc in the main window stops it.
+    void escapePressed();
+
 private:
     bool passwordShown() const;
 

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -15,6 +16,26 @@ namespace {
 constexpr int kBatchIntervalMs = 100;
 // One batch's most lines: a flood is taken in over several ticks, each a short block.
 constexpr std::size_t kBatchLines = 250;
+
+// A fixed-width font that draws the log's own letters: Cyrillic and the direction arrow of
+// "ПК→ФР". A font without the arrow has it drawn from another font, at another size and width,
+// so the columns no longer line up: the system's fixed font when it has both, else the first
+// fixed-width family that does.
+QFont logFont() {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const auto drawsLog = [](const QFont &font) {
+        const QFontMetrics metrics(font);
+        return metrics.inFont(QChar(0x2192)) && metrics.inFont(QChar(0x0416));
+    };
+    if (drawsLog(system)) return system;
+    for (const QString &family : QFontDatabase::families(QFontDatabase::Cyrillic)) {
+        if (!QFontDatabase::isFixedPitch(family)) continue;
+        QFont font(family);
+        font.setPointSizeF(system.pointSizeF());
+        if (drawsLog(font)) return font;
+    }
+    return system;
+}
 
 } // namespace
 
@@ -31,7 +52,7 @@ ExchangeLogWindow::ExchangeLogWindow(const tarvel::LogLineStore &store, QWidget 
     view_->setUndoRedoEnabled(false);
     // Long frames are broken by the log itself; a line wider still wraps rather than hiding.
     view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view_->setFont(logFont());
     view_->setMaximumBlockCount(static_cast<int>(tarvel::kLogLinesKept));
 
     // Above the first line kept: how many older lines dropped off.

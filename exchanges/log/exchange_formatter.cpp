@@ -70,7 +70,11 @@ ExchangeFormatter::ExchangeFormatter(std::function<void(LogLine)> emit) : emit_(
 
 std::string ExchangeFormatter::timeText(LogClock::time_point at) const {
     long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - origin_).count();
-    if (ms < 0) ms = 0; // an event of the window's thread stamped just before a heading
+    // One clock per exchange: a line never shows an earlier time than the line before it (an
+    // event of the window's thread stamped just before a heading, the network port's notes on
+    // its negotiation, stamped as each answer came).
+    ms = std::max(ms, lastShownMs_);
+    lastShownMs_ = ms;
     char text[32];
     std::snprintf(text, sizeof text, "%6lld мс", ms);
     return text;
@@ -105,6 +109,7 @@ void ExchangeFormatter::emitLine(LogClock::time_point at, const char *direction,
 void ExchangeFormatter::add(const PortEvent &event) {
     if (!originSet_) {
         origin_ = event.at;
+        lastShownMs_ = 0;
         originSet_ = true;
     }
     using Kind = PortEvent::Kind;
@@ -169,6 +174,7 @@ void ExchangeFormatter::add(const PortEvent &event) {
     }
     case Kind::Heading: {
         origin_ = event.at;
+        lastShownMs_ = 0;
         lastSent_ = LastSent::Nothing;
         lastCommand_ = 0;
         LogLine line;

@@ -45,6 +45,7 @@ private:
 
     std::function<void(LogLine)> emit_;
     LogClock::time_point origin_{};
+    mutable long long lastShownMs_ = 0; // the time column's last figure since origin_
     bool originSet_ = false;
 
     std::vector<std::uint8_t> sent_;

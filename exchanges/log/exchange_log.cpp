@@ -87,6 +87,17 @@ void ExchangeLog::recordDrain(std::size_t count) {
     record(event);
 }
 
+void ExchangeLog::recordNote(const std::string &text, bool idle) {
+    if (!recording()) return;
+    if (idle && !betweenExchanges_.exchange(true, std::memory_order_relaxed))
+        writeHeading("Между обменами");
+    PortEvent event;
+    event.kind = PortEvent::Kind::Note;
+    event.at = now();
+    event.text = text;
+    record(event);
+}
+
 void ExchangeLog::recordStray(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || !recording()) return;
     PortEvent event;

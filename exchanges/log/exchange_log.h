@@ -53,6 +53,9 @@ public:
     void beginExchange(const std::string &heading);
     // The idle drain's tick: a line when it threw something away.
     void recordDrain(std::size_t count);
+    // A line of the tool's own about the port (a link that was lost); `idle`: between exchanges,
+    // headed as the idle drain's lines are.
+    void recordNote(const std::string &text, bool idle);
     // Bytes that came where nothing was expected.
     void recordStray(std::span<const std::uint8_t> bytes);
     // Writes the step still pending; a front end calls it when an exchange ends, since the last

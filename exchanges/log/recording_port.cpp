@@ -1,6 +1,7 @@
 // The recording port.
 #include "exchanges/log/recording_port.h"
 
+#include "link/control_bytes.h"
 #include "link/port_failure_text.h"
 #include "link/stop_signal.h"
 
@@ -84,6 +85,9 @@ std::size_t RecordingPort::SendBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void RecordingPort::recordSent(std::uint8_t byte, bool sent) {
+    // The probe's ENQ outside a frame begins a step of its own, also when a lone ACK went out
+    // before it with no read between (the end of a reply that broke off).
+    if (frameLength_ == 0 && byte == ctl::ENQ) sendPosition_ = 0;
     const std::size_t position = sendPosition_++;
     if (log_.recording()) {
         PortEvent event;
@@ -128,6 +132,9 @@ std::string openFailureText(const PortOpenFailure &failure) {
     std::string text = portFailureWords(failure, failure.device, 0).brief;
     if (!failure.device.empty()) text += ": " + failure.device;
     if (!failure.systemText.empty()) text += " — " + failure.systemText;
+    // The system's own words as well, in the machine's language, when they say it otherwise.
+    if (!failure.systemWords.empty() && failure.systemWords != failure.systemText)
+        text += " (" + failure.systemWords + ")";
     return text;
 }
 

@@ -32,6 +32,7 @@ public:
     bool ReadByte(std::uint8_t &byte) override;
     std::size_t drainIdle() override { return inner_.drainIdle(); }
     bool readingMarkRaised() const override { return inner_.readingMarkRaised(); }
+    LinkLoss linkLoss() const override { return inner_.linkLoss(); }
     std::string devicePath() const override { return inner_.devicePath(); }
 
     SerialPort &inner() { return inner_; }

@@ -75,7 +75,7 @@ TEST_F(CliNetworkTest, AnUnreachableServerHasItsOwnExitStatusAndTheSystemsWords)
         const CliResult result = run({"--port", url, "--json", command});
         EXPECT_EQ(result.status, cli::kExitUnavailable);
         EXPECT_NE(result.err.find("Сервер портов " + url +
-                                  " отказал в соединении: " + std::strerror(ECONNREFUSED)),
+                                  " отказал в соединении: в соединении отказано"),
                   std::string::npos)
             << result.err;
         EXPECT_NE(result.out.find("\"port_error\""), std::string::npos) << result.out;

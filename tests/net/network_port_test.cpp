@@ -276,7 +276,7 @@ TEST(NetworkPortFaults, Bytes0xFFPassBothWays) {
     }
 }
 
-TEST(NetworkPortFaults, RefusedResetAndUnknownHostSayWhyInTheSystemsWords) {
+TEST(NetworkPortFaults, RefusedResetAndUnknownHostSayWhyInTheToolsOwnWords) {
     FakeServerScript hangUp;
     hangUp.hangUpAtOnce = true;
     FakePortServer closing(hangUp);
@@ -284,13 +284,17 @@ TEST(NetworkPortFaults, RefusedResetAndUnknownHostSayWhyInTheSystemsWords) {
     struct Case {
         std::string url;
         PortOpenFailure::Kind kind;
-        std::string systemText; // empty: any
+        std::vector<std::string> systemTexts; // one of these, whatever the machine's language;
+                                              // empty: any
     };
     const Case cases[] = {
-        {nobody, PortOpenFailure::Kind::ConnectionRefused, std::strerror(ECONNREFUSED)},
-        {closing.url(), PortOpenFailure::Kind::ConnectionReset, std::strerror(ECONNRESET)},
-        {"rfc2217://no-such-till.invalid:2217", PortOpenFailure::Kind::HostNotFound, ""},
-        {"tcp://till:99999", PortOpenFailure::Kind::BadAddress, ""},
+        {nobody, PortOpenFailure::Kind::ConnectionRefused, {"в соединении отказано"}},
+        // Closed at once: whether our first bytes met the close or a reset depends on timing.
+        {closing.url(),
+         PortOpenFailure::Kind::ConnectionReset,
+         {"сервер закрыл соединение", "соединение сброшено"}},
+        {"rfc2217://no-such-till.invalid:2217", PortOpenFailure::Kind::HostNotFound, {}},
+        {"tcp://till:99999", PortOpenFailure::Kind::BadAddress, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
@@ -298,8 +302,10 @@ TEST(NetworkPortFaults, RefusedResetAndUnknownHostSayWhyInTheSystemsWords) {
         const Opened got = connectTo(port, c.url);
         EXPECT_FALSE(got.ok);
         EXPECT_EQ(got.failure.kind, c.kind);
-        if (!c.systemText.empty()) {
-            EXPECT_EQ(got.failure.systemText, c.systemText);
+        if (!c.systemTexts.empty()) {
+            EXPECT_NE(std::find(c.systemTexts.begin(), c.systemTexts.end(), got.failure.systemText),
+                      c.systemTexts.end())
+                << got.failure.systemText;
         }
         EXPECT_TRUE(isUnreachableNetworkPort(got.failure.kind) ||
                     c.kind == PortOpenFailure::Kind::BadAddress);

@@ -63,6 +63,10 @@ public:
             if (items[i] == text) chosenItem[box] = static_cast<int>(i);
         texts[box] = text;
     }
+    void addChoice(Control box, const std::string &text) override {
+        std::vector<std::string> &items = lists[box];
+        if (std::find(items.begin(), items.end(), text) == items.end()) items.push_back(text);
+    }
     void setEnabled(Control control, bool enabled) override {
         if (enabled)
             disabled.erase(control);

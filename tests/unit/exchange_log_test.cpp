@@ -336,3 +336,57 @@ TEST(ExchangeLog, TwoThreadsRecordWhileAReaderTakesBatches) {
 
 } // namespace
 } // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+TEST(ExchangeLog, TheProbeAfterALoneAckIsLoggedAsTheProbe) {
+    // A reply that broke off ends with our ACK and no read after it; the next line's probe is
+    // the probe, not the unseen rest of some frame.
+    ScriptedSerialPort inner;
+    inner.setPortName("COM3");
+    inner.setBaudRateValue(9600);
+    inner.Connect();
+    ExchangeLog log(steppingClock());
+    CollectingSink sink;
+    log.attach(sink);
+    RecordingPort port(inner, log);
+    port.SendByte(ctl::ACK);
+    log.beginExchange("Печать: строка 2 из 2");
+    port.SendByte(ctl::ENQ);
+    log.flush();
+    ASSERT_FALSE(sink.lines.empty());
+    const std::string &probe = sink.lines.back();
+    EXPECT_NE(probe.find("05"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("**"), std::string::npos) << probe;
+    EXPECT_EQ(probe.find("начало которого не записано"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("ENQ"), std::string::npos) << probe;
+}
+
+TEST(ExchangeLog, TimesWithinAnExchangeNeverGoBackwards) {
+    // The network port's notes come stamped as each answer came, in the order asked.
+    ExchangeLog log(steppingClock());
+    CollectingSink sink;
+    log.attach(sink);
+    const LogClock::time_point start = LogClock::time_point{} + std::chrono::milliseconds(100);
+    PortEvent heading;
+    heading.kind = PortEvent::Kind::Heading;
+    heading.at = start;
+    heading.text = "Подключение: rfc2217://till:2217, 9600";
+    log.record(heading);
+    for (const int ms : {90, 130, 120, 125, 140}) {
+        PortEvent note;
+        note.kind = PortEvent::Kind::Note;
+        note.at = start + std::chrono::milliseconds(ms - 100);
+        note.text = "note at " + std::to_string(ms);
+        log.record(note);
+    }
+    log.flush();
+    std::vector<int> shown;
+    for (const std::string &line : sink.lines)
+        if (line.find("note at") != std::string::npos) shown.push_back(std::stoi(line));
+    EXPECT_EQ(shown, (std::vector<int>{0, 30, 30, 30, 40}));
+}
+
+} // namespace
+} // namespace tarvel

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,21 +76,26 @@ TEST_F(ExchangeLogTest, TheMenuOpensOneNonModalWindowAndRaisesIt) {
     TForm1 &w = open();
     const QList<QAction *> top = w.menuBar()->actions();
     ASSERT_EQ(top.size(), 2);
-    EXPECT_EQ(top[0]->text(), QStringLiteral("Образец чека"));
-    EXPECT_EQ(top[1]->text(), QStringLiteral("Журнал"));
+    EXPECT_EQ(top[0]->text(), QStringLiteral("Образец &чека"));
+    EXPECT_EQ(top[1]->text(), QStringLiteral("&Журнал"));
     QStringList items;
     for (QAction *action : top[1]->menu()->actions())
         items << action->text();
-    EXPECT_EQ(str(items), str({"Журнал обмена", "Сохранить журнал…", "Очистить журнал"}));
+    EXPECT_EQ(str(items), str({"Журнал &обмена", "&Сохранить журнал…", "О&чистить журнал"}));
 
     ExchangeLogWindow &log = openLog();
     EXPECT_EQ(log.windowTitle(), QStringLiteral("Журнал обмена"));
     EXPECT_FALSE(log.isModal());
     EXPECT_TRUE(log.view()->isReadOnly());
     EXPECT_EQ(log.view()->accessibleName(), QStringLiteral("Журнал обмена"));
-    // The view asks for the system's fixed font; whether fontconfig marks the font it finds
-    // as fixed-pitch is the machine's business, not the window's.
-    EXPECT_EQ(log.view()->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The view asks for the system's fixed font, unless that font lacks the arrow of "ПК→ФР"
+    // and another fixed font has it; whether fontconfig marks the font it finds as fixed-pitch
+    // is the machine's business, not the window's.
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontMetrics(system).inFont(QChar(0x2192)))
+        EXPECT_EQ(log.view()->font(), system);
+    else
+        EXPECT_NE(log.view()->font(), QFont()) << "a font was chosen";
     EXPECT_EQ(log.showPasswordBox()->text(), QStringLiteral("Показывать пароль"));
     EXPECT_FALSE(log.showPasswordBox()->isChecked());
     log.close();

@@ -59,7 +59,7 @@ TEST_F(ExchangeTest, TheWindowKeepsTurningWhileTheRegisterIsWaitedFor) {
         for (QPushButton *button : startButtons())
             EXPECT_EQ(button->isEnabled(), button == w.Button15)
                 << button->objectName().toStdString();
-        EXPECT_EQ(w.Button15->text(), QStringLiteral("Остановить"));
+        EXPECT_EQ(w.Button15->text(), QStringLiteral("О&становить"));
         ASSERT_TRUE(waitForExchange());
     });
     EXPECT_TRUE(sawItRunning);
@@ -82,7 +82,7 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         QElapsedTimer searching;
         searching.start();
         press(w.Button12);
-        EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
+        EXPECT_EQ(w.Button12->text(), QStringLiteral("О&становить поиск"));
         EXPECT_TRUE(w.Button12->isEnabled());
         EXPECT_FALSE(w.Button4->isEnabled());
         // Step 3 begins after two pauses: past a double-click's time, so a click is a stop.
@@ -111,7 +111,7 @@ TEST_F(ExchangeTest, ASearchShowsItsStepsAndStopsOnTheButtonOrEsc) {
         EXPECT_EQ(panel0(), "COM7");
         EXPECT_EQ(w.ComboBox1->currentText(), "COM7");
         EXPECT_EQ(w.ComboBox2->currentText(), "4800");
-        EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
+        EXPECT_EQ(w.Button12->text(), QStringLiteral("Пои&ск ФР"));
         EXPECT_FALSE(progress()->isVisible());
         EXPECT_FALSE(w.commPortDriver().Connected());
         closeWindow();
@@ -128,7 +128,7 @@ TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
     w.PageControl1->setCurrentIndex(2);
 
     press(w.Button48);
-    EXPECT_EQ(w.Button48->text(), QStringLiteral("Остановить печать"));
+    EXPECT_EQ(w.Button48->text(), QStringLiteral("Ост&ановить печать"));
     EXPECT_TRUE(w.Memo2->isReadOnly());
     EXPECT_FALSE(w.N2->isEnabled()) << "opening a file would replace the text being printed";
     // Three lines of 150 ms each: past a double-click's time, so the click is a stop.
@@ -148,7 +148,7 @@ TEST_F(ExchangeTest, APrintJobStopsAfterTheLineBeingPrinted) {
     const std::vector<std::uint8_t> received = register_->bytesReceived();
     ASSERT_GT(received.size(), connectBytes);
     EXPECT_EQ(received.back(), 0x06) << "the last line's closing ACK ends what was sent";
-    EXPECT_EQ(w.Button48->text(), QStringLiteral("Печать"));
+    EXPECT_EQ(w.Button48->text(), QStringLiteral("Печ&ать"));
     EXPECT_FALSE(w.Memo2->isReadOnly());
     EXPECT_TRUE(w.N2->isEnabled());
     EXPECT_FALSE(progress()->isVisible());

@@ -60,7 +60,7 @@ TEST_F(NetworkPortWindowTest, AnUnreachableServerSaysWhyInPanelOnesTooltip) {
     EXPECT_EQ(panel1(), QStringLiteral("Нет связи"));
     EXPECT_EQ(w.StatusPanel1->toolTip(),
               QString::fromStdString("Сервер портов " + url +
-                                     " отказал в соединении: " + std::strerror(ECONNREFUSED)));
+                                     " отказал в соединении: в соединении отказано"));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using tarvel::testing::WindowTest;
 
 namespace {
 
-const QString kStopPending = QStringLiteral("Остановка…");
+const QString kStopPending = QStringLiteral("Ост&ановка…"); // the print button's
 const QString kExchangeStopped = QStringLiteral("Обмен остановлен.");
 
 class OperatorStopTest : public WindowTest {
@@ -60,7 +60,7 @@ TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryKeepsTheRegisterFound
     // The closing query is a phase of its own, and still the search's to stop.
     EXPECT_EQ(progress()->format(), QStringLiteral("Состояние ФР"));
     EXPECT_EQ(panel1(), QStringLiteral("ФР готов.Скорость - 2400"));
-    EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
+    EXPECT_EQ(w.Button12->text(), QStringLiteral("О&становить поиск"));
     EXPECT_TRUE(w.Button12->isEnabled());
 
     QElapsedTimer stopping;
@@ -73,7 +73,7 @@ TEST_F(OperatorStopTest, ASearchStoppedDuringItsStatusQueryKeepsTheRegisterFound
     EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
     EXPECT_EQ(w.ComboBox2->currentText(), "2400");
     EXPECT_TRUE(w.commPortDriver().Connected());
-    EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
+    EXPECT_EQ(w.Button12->text(), QStringLiteral("Пои&ск ФР"));
 
     // The next status query asks the register found.
     w.PageControl1->setCurrentIndex(1);
@@ -97,7 +97,7 @@ TEST_F(OperatorStopTest, AStopIsAcknowledgedAtOnceAndASecondOneStopsAtOnce) {
         QElapsedTimer started;
         press(w.Button48);
         started.start(); // once the exchange has started
-        EXPECT_EQ(w.Button48->text(), QStringLiteral("Остановить печать"));
+        EXPECT_EQ(w.Button48->text(), QStringLiteral("Ост&ановить печать"));
         waitForSilentFrame(2, started);
 
         press(w.Button48);
@@ -113,7 +113,7 @@ TEST_F(OperatorStopTest, AStopIsAcknowledgedAtOnceAndASecondOneStopsAtOnce) {
         ASSERT_TRUE(waitForExchange(5000));
         EXPECT_LT(stopping.elapsed(), 3000) << "not the line's whole 10 s";
         EXPECT_EQ(panel1(), QStringLiteral("Печать остановлена. Напечатано строк: 0 из 20."));
-        EXPECT_EQ(w.Button48->text(), QStringLiteral("Печать"));
+        EXPECT_EQ(w.Button48->text(), QStringLiteral("Печ&ать"));
         EXPECT_TRUE(w.Button48->isEnabled());
         closeWindow();
         register_.reset();
@@ -132,10 +132,12 @@ TEST_F(OperatorStopTest, EveryExchangeStopsAtOnceAndSaysItWasStopped) {
         QPushButton *button;
         int page;
         bool byEscape;
+        QString stopText; // with the Alt+letter of the caption at rest
     };
     std::size_t frame = 0;
-    for (const Case &c :
-         {Case{w.Button4, 0, true}, Case{w.Button15, 1, false}, Case{w.Button2, 1, true}}) {
+    for (const Case &c : {Case{w.Button4, 0, true, QStringLiteral("Ос&тановить")},
+                          Case{w.Button15, 1, false, QStringLiteral("О&становить")},
+                          Case{w.Button2, 1, true, QStringLiteral("Ос&тановить")}}) {
         SCOPED_TRACE(c.button->objectName().toStdString());
         w.PageControl1->setCurrentIndex(c.page);
         const QString rest = c.button->text();
@@ -143,7 +145,7 @@ TEST_F(OperatorStopTest, EveryExchangeStopsAtOnceAndSaysItWasStopped) {
         QElapsedTimer started;
         press(c.button);
         started.start(); // once the exchange has started
-        EXPECT_EQ(c.button->text(), QStringLiteral("Остановить"));
+        EXPECT_EQ(c.button->text(), c.stopText);
         EXPECT_TRUE(c.button->isEnabled());
         waitForSilentFrame(++frame, started);
 
@@ -189,11 +191,11 @@ TEST_F(OperatorStopTest, TheFocusStaysOnTheButtonThatStartedTheExchange) {
 TEST_F(OperatorStopTest, EveryTextOfEveryButtonFitsIt) {
     TForm1 &w = open();
     const std::vector<std::pair<QPushButton *, QStringList>> buttons = {
-        {w.Button4, {"Подключить ФР", "Остановить", "Остановка…"}},
-        {w.Button12, {"Поиск ФР", "Остановить поиск", "Остановка…"}},
-        {w.Button15, {"Состояние ФР", "Остановить", "Остановка…"}},
-        {w.Button2, {"Запрос кода состояния", "Остановить", "Остановка…"}},
-        {w.Button48, {"Печать", "Остановить печать", "Остановка…"}},
+        {w.Button4, {"Подключи&ть ФР", "Ос&тановить", "Ос&тановка…"}},
+        {w.Button12, {"Пои&ск ФР", "О&становить поиск", "О&становка…"}},
+        {w.Button15, {"&Состояние ФР", "О&становить", "О&становка…"}},
+        {w.Button2, {"Запрос кода сос&тояния", "Ос&тановить", "Ос&тановка…"}},
+        {w.Button48, {"Печ&ать", "Ост&ановить печать", "Ост&ановка…"}},
     };
     for (const auto &[button, texts] : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
@@ -229,7 +231,7 @@ TEST_F(OperatorStopTest, ADoubleClickStartsTheSearchAndDoesNotStopIt) {
     QTest::mouseDClick(w.Button12, Qt::LeftButton);
     QTest::mouseRelease(w.Button12, Qt::LeftButton);
     EXPECT_TRUE(w.exchangeRunning());
-    EXPECT_EQ(w.Button12->text(), QStringLiteral("Остановить поиск"));
+    EXPECT_EQ(w.Button12->text(), QStringLiteral("О&становить поиск"));
     QTest::keyClick(&w, Qt::Key_Escape);
     ASSERT_TRUE(waitForExchange(5000));
     EXPECT_EQ(panel1(), QStringLiteral("Поиск остановлен."));

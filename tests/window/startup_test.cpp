@@ -27,9 +27,10 @@ TEST_F(WindowTest, StartsWithTheCaptionTabsControlsAndTextsOfTheDesign) {
     TForm1 &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vemo-03  ПЕЧАТЬ v2"));
     EXPECT_EQ(w.PageControl1->count(), 3);
-    EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("Подключение ФР"));
-    EXPECT_EQ(w.PageControl1->tabText(1), QStringLiteral("Запрос состояния"));
-    EXPECT_EQ(w.PageControl1->tabText(2), QStringLiteral("Печать"));
+    // The captions with the '&' of their Alt+letter.
+    EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("По&дключение ФР"));
+    EXPECT_EQ(w.PageControl1->tabText(1), QStringLiteral("Запрос состо&яния"));
+    EXPECT_EQ(w.PageControl1->tabText(2), QStringLiteral("П&ечать"));
     EXPECT_EQ(w.PageControl1->currentIndex(), 0);
     EXPECT_EQ(w.PageControl1->size(), QSize(597, 431));
     EXPECT_EQ(w.statusBar()->height(), 19);
@@ -37,9 +38,9 @@ TEST_F(WindowTest, StartsWithTheCaptionTabsControlsAndTextsOfTheDesign) {
     EXPECT_FALSE(w.isMaximized());
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
 
-    EXPECT_EQ(w.Label42->text(), QStringLiteral("СОМ порт"));
-    EXPECT_EQ(w.Label43->text(), QStringLiteral("Скорость"));
-    EXPECT_EQ(w.Label34->text(), QStringLiteral("Пароль (00-30h)"));
+    EXPECT_EQ(w.Label42->text(), QStringLiteral("СО&М порт"));
+    EXPECT_EQ(w.Label43->text(), QStringLiteral("С&корость"));
+    EXPECT_EQ(w.Label34->text(), QStringLiteral("Паро&ль (00-30h)"));
     EXPECT_EQ(items(w.ComboBox1), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
                                                "COM7", "COM8", "COM9"}));
     EXPECT_EQ(items(w.ComboBox2),
@@ -47,11 +48,11 @@ TEST_F(WindowTest, StartsWithTheCaptionTabsControlsAndTextsOfTheDesign) {
     EXPECT_EQ(w.ComboBox1->currentText(), "COM1");
     EXPECT_EQ(w.ComboBox2->currentText(), "115200");
     EXPECT_EQ(w.Edit33->text(), "30");
-    EXPECT_EQ(w.Button4->text(), QStringLiteral("Подключить ФР"));
-    EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
-    EXPECT_EQ(w.Button15->text(), QStringLiteral("Состояние ФР"));
-    EXPECT_EQ(w.Button2->text(), QStringLiteral("Запрос кода состояния"));
-    EXPECT_EQ(w.Button48->text(), QStringLiteral("Печать"));
+    EXPECT_EQ(w.Button4->text(), QStringLiteral("Подключи&ть ФР"));
+    EXPECT_EQ(w.Button12->text(), QStringLiteral("Пои&ск ФР"));
+    EXPECT_EQ(w.Button15->text(), QStringLiteral("&Состояние ФР"));
+    EXPECT_EQ(w.Button2->text(), QStringLiteral("Запрос кода сос&тояния"));
+    EXPECT_EQ(w.Button48->text(), QStringLiteral("Печ&ать"));
     EXPECT_EQ(w.ComboBox1->geometry(), QRect(144, 112, 140, 21));
     EXPECT_EQ(w.Button4->geometry(), QRect(336, 112, 129, 25));
     EXPECT_EQ(w.Memo1->geometry(), QRect(24, 24, 313, 353));
@@ -63,9 +64,9 @@ TEST_F(WindowTest, StartsWithTheCaptionTabsControlsAndTextsOfTheDesign) {
     EXPECT_EQ(w.Button48->height(), 25);
     EXPECT_GE(w.Button48->width(), 105);
 
-    EXPECT_EQ(w.N1->title(), QStringLiteral("Образец чека"));
-    EXPECT_EQ(w.N2->text(), QStringLiteral("Открыть"));
-    EXPECT_EQ(w.N3->text(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(w.N1->title(), QStringLiteral("Образец &чека"));
+    EXPECT_EQ(w.N2->text(), QStringLiteral("&Открыть"));
+    EXPECT_EQ(w.N3->text(), QStringLiteral("&Сохранить"));
     EXPECT_TRUE(panel0().isEmpty());
     EXPECT_TRUE(panel1().isEmpty());
     EXPECT_EQ(w.Memo1->document()->blockCount(), 4);

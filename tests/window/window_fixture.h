@@ -2,6 +2,7 @@
 // folder, and a recorder in place of the modal message boxes and file dialogs.
 #pragma once
 
+#include "app/long_texts.h"
 #include "app/operator_dialogs.h"
 #include "app/tform1.h"
 #include "support/sim_process.h"
@@ -109,7 +110,8 @@ protected:
         return QTest::qWaitFor([this] { return !window->exchangeRunning(); }, ms);
     }
     QProgressBar *progress() const { return window->SearchProgress; }
-    QString panel0() const { return window->StatusPanel0->text(); }
+    // Panel 0's whole text; a long one shows cut in the middle (long_texts_test.cpp).
+    QString panel0() const { return wholeText(*window->StatusPanel0); }
     QString panel1() const { return window->StatusPanel1->text(); }
     QString memo1() const { return window->Memo1->toPlainText(); }
 

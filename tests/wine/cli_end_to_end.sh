@@ -50,6 +50,8 @@ fail() {
 }
 
 # run_case NAME "SIM OPTIONS" CLI ARGUMENTS...
+# The Windows build writes redirected text in the code page --encoding names (UTF-8 for utf-8);
+# with from_page=PAGE its output is read back from that page and CR LF before the comparison.
 run_case() {
     local name=$1 sim_options=$2
     shift 2
@@ -59,8 +61,13 @@ run_case() {
     # shellcheck disable=SC2086
     start_sim "$win" $sim_options || { fail "$name: simulator"; return; }
     ln -sfn "$(readlink -f "$win/ports/COM3")" "$links/com3"
-    "$wine_run" "$windows_cli" "$@" >"$win/out" 2>"$win/err" </dev/null
+    "$wine_run" "$windows_cli" "$@" >"$win/out.raw" 2>"$win/err" </dev/null
     echo $? >"$win/status"
+    if [ -n "${from_page:-}" ]; then
+        iconv -f "$from_page" -t UTF-8 <"$win/out.raw" | tr -d '\r' >"$win/out"
+    else
+        cp "$win/out.raw" "$win/out"
+    fi
     stop_sim
     rm -f "$links/com3"
 
@@ -86,16 +93,16 @@ run_case() {
 without_elapsed() { sed -E 's/"elapsed":[-+.eE0-9]+/"elapsed":0/'; }
 
 link=(--port COM3 --speed 115200 --password 30)
-run_case connect "" connect "${link[@]}"
-run_case status "" status "${link[@]}"
+run_case connect "" connect --encoding utf-8 "${link[@]}"
+run_case status "" status --encoding utf-8 "${link[@]}"
 run_case status-json "" status --json "${link[@]}"
-run_case mode "" mode "${link[@]}"
-run_case busy "--probe nak" status "${link[@]}"
-run_case search "" search --quiet --password 30
+run_case mode "" mode --encoding utf-8 "${link[@]}"
+run_case busy "--probe nak" status --encoding utf-8 "${link[@]}"
+run_case search "" search --encoding utf-8 --quiet --password 30
 # The sample file: Windows-1251 bytes with CR LF, every print style.
 printf 'ООО "ОБРАЗЕЦ"\r\n!ИТОГ           =1200.00\r\n?СПАСИБО\r\n^ККМ 00012345\r\n' |
     iconv -f UTF-8 -t CP1251 >"$work/receipt.txt"
-run_case print "" print --quiet "${link[@]}" "$work/receipt.txt"
+from_page=CP1251 run_case print "" print --encoding cp1251 --quiet "${link[@]}" "$work/receipt.txt"
 
 # Without --port and --speed the Windows build takes the window's values from the registry.
 reg() { "$wine_run" reg "$@" >/dev/null 2>&1; }

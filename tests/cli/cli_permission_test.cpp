@@ -26,8 +26,9 @@ TEST_F(CliTest, ThePermissionAdviceNamesOnlyAGroupThatIsNotRoots) {
         ASSERT_EQ(chown(device.c_str(), 0, c.group), 0);
         ASSERT_EQ(chmod(device.c_str(), 0660), 0);
         // Not in the device's group: the port is refused whichever group that is.
-        CliProcess process({"--reuid=" + std::string(kOperator), "--regid=" + std::string(kOperator),
-                            "--clear-groups", TARVEL_CLI_PATH, "--port", device, "status"},
+        CliProcess process({"--reuid=" + std::string(kOperator),
+                            "--regid=" + std::string(kOperator), "--clear-groups", TARVEL_CLI_PATH,
+                            "--port", device, "status"},
                            {{"TARVEL_PORT_DIR", std::nullopt},
                             {"HOME", "/nonexistent"},
                             {"XDG_CONFIG_HOME", std::nullopt}},

@@ -46,6 +46,34 @@ std::optional<double> readSeconds(const std::string &text) {
     return value;
 }
 
+std::optional<OutputFormat> knownFormat(const std::string &word) {
+    if (word == "text") return OutputFormat::Text;
+    if (word == "prometheus") return OutputFormat::Prometheus;
+    if (word == "nagios") return OutputFormat::Nagios;
+    if (word == "zabbix-lld") return OutputFormat::ZabbixDiscovery;
+    return std::nullopt;
+}
+
+OutputFormat outputFormat(const std::string &word) {
+    if (const std::optional<OutputFormat> format = knownFormat(word)) return *format;
+    refuse("--format: «" + word + "» — нужен формат text, prometheus, nagios или zabbix-lld");
+}
+
+// The value of option `name` as the parser would take it ("--name value" or "--name=value"),
+// the last one given; nullopt when it is not there.
+std::optional<std::string> optionValue(const std::vector<std::string> &arguments,
+                                       const std::string &name) {
+    std::optional<std::string> value;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") break;
+        if (arguments[i] == name && i + 1 < arguments.size())
+            value = arguments[++i];
+        else if (arguments[i].starts_with(name + "="))
+            value = arguments[i].substr(name.size() + 1);
+    }
+    return value;
+}
+
 // The refusal with what can still be read from the whole command line: whether it asks for
 // JSON, and the first word that names a command.
 UsageError describeRefusal(std::string message, const std::vector<std::string> &arguments) {
@@ -58,15 +86,26 @@ UsageError describeRefusal(std::string message, const std::vector<std::string> &
     for (const std::string &argument : arguments)
         for (const auto &[word, command] : kCommands)
             if (!error.command && argument == word) error.command = command;
+    // A format or file name that is itself what is wrong asks for no file.
+    if (const auto word = optionValue(arguments, "--format")) error.format = knownFormat(*word);
+    if (const auto file = optionValue(arguments, "--output"); file && !file->empty())
+        error.output = file;
+    error.port = optionValue(arguments, "--port");
     return error;
 }
 
-OutputFormat outputFormat(const std::string &word) {
-    if (word == "text") return OutputFormat::Text;
-    if (word == "prometheus") return OutputFormat::Prometheus;
-    if (word == "nagios") return OutputFormat::Nagios;
-    if (word == "zabbix-lld") return OutputFormat::ZabbixDiscovery;
-    refuse("--format: «" + word + "» — нужен формат text, prometheus, nagios или zabbix-lld");
+std::string formatName(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Text:
+        return "text";
+    case OutputFormat::Prometheus:
+        return "prometheus";
+    case OutputFormat::Nagios:
+        return "nagios";
+    case OutputFormat::ZabbixDiscovery:
+        return "zabbix-lld";
+    }
+    return {};
 }
 
 // Each monitoring form belongs to one command; --output only to the Prometheus file.
@@ -75,10 +114,9 @@ void checkFormat(const CliOptions &options) {
         options.format == OutputFormat::Prometheus || options.format == OutputFormat::Nagios;
     if (forStatus && options.command != Command::Status)
         refuse("--format prometheus и --format nagios — только для команды status");
-    if (forStatus && options.json)
-        refuse("--json и --format " +
-               std::string(options.format == OutputFormat::Nagios ? "nagios" : "prometheus") +
-               " несовместимы");
+    // Each form is one answer on standard output: JSON is another, and not beside it.
+    if (options.json && options.format != OutputFormat::Text)
+        refuse("--json и --format " + formatName(options.format) + " несовместимы");
     if (options.format == OutputFormat::ZabbixDiscovery && options.command != Command::Ports)
         refuse("--format zabbix-lld — только для команды ports");
     if (options.output && options.format != OutputFormat::Prometheus)
@@ -142,6 +180,9 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
             if (!strictPasswordByte(*options.password))
                 refuse("--password: «" + *options.password +
                        "» — не пароль: нужны шестнадцатеричные цифры от 00 до FF");
+        } else if (name == "--password-file") {
+            options.passwordFile = value();
+            if (options.passwordFile->empty()) refuse("--password-file: нужно имя файла");
         } else if (name == "--trace") {
             options.trace = value();
             if (options.trace->empty()) refuse("--trace: нужно имя файла или «-» для stderr");
@@ -202,6 +243,9 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
     if (options.command == Command::Search && (options.port || options.speed))
         refuse(std::string("search: ") + (options.port ? "--port" : "--speed") +
                " не нужен — поиск перебирает все порты и скорости сам");
+    // Two passwords on one command line: neither is the obvious one.
+    if (options.password && options.passwordFile)
+        refuse("--password и --password-file: нужен только один из них");
     if (options.probe && options.command != Command::Ports)
         refuse("--probe: только для команды ports");
     checkFormat(options);

@@ -15,7 +15,8 @@ enum class OutputFormat { Text, Prometheus, Nagios, ZabbixDiscovery };
 struct CliOptions {
     std::optional<std::string> port;
     std::optional<std::string> speed;
-    std::optional<std::string> password;
+    std::optional<std::string> password;     // --password HEX: seen by every local user
+    std::optional<std::string> passwordFile; // --password-file FILE: its first line
     std::optional<std::string> trace;
     // Of print's file or standard input, and of text output redirected on Windows: auto, utf-8,
     // cp1251, cp866.
@@ -41,6 +42,11 @@ struct UsageError {
     bool json = false;
     bool ascii = false;
     std::optional<Command> command;
+    // The monitoring form, the --output file and the port, as far as they can be read: a
+    // refused run asked for the Prometheus file still writes it, "down" with the reason.
+    std::optional<OutputFormat> format;
+    std::optional<std::string> output;
+    std::optional<std::string> port;
 };
 
 // Options may stand before or after the command; "--name=value" and "--name value" both work;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/blocked_stop.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -18,6 +19,7 @@
 #include "cli/json_output.h"
 #include "cli/monitoring_output.h"
 #include "cli/nagios_format.h"
+#include "cli/password_source.h"
 #include "cli/receipt_input.h"
 #include "cli/run_deadline.h"
 #include "cli/standard_streams.h"
@@ -55,6 +57,9 @@ const CliOptions *monitoringForm = nullptr;
 
 // --ascii: the JSON object with every character past ASCII escaped.
 bool asciiJson = false;
+// The port the run is about, once known: a refusal names it too, so that its metrics stay the
+// register's one series.
+std::optional<std::string> runPort;
 
 // A refusal of what the command line or the settings file says, before any port is touched.
 struct Refusal {
@@ -85,10 +90,21 @@ int writeResult(const RunResult &result, bool json) {
 int refuse(std::optional<Command> command, const Refusal &refusal, bool json) {
     RunResult result;
     result.command = command;
+    result.port = runPort;
     result.fail(refusal.cause, refusal.message);
     std::cerr << "tarvel-cli: " << shown(refusal.message) << '\n';
     if (refusal.cause == Cause::Usage) std::cerr << "Подробнее: tarvel-cli --help\n";
     return writeResult(result, json);
+}
+
+// The password's text: --password or --password-file (never both), else TARVEL_PASSWORD, else
+// what the window stored. A source that holds no password is a usage error.
+std::string passwordText(const CliOptions &options, const StoredSettings &stored) {
+    if (options.password) return *options.password;
+    const PasswordText given =
+        options.passwordFile ? passwordFromFile(*options.passwordFile) : passwordFromEnvironment();
+    if (!given.problem.empty()) throw Refusal{Cause::Usage, given.problem};
+    return given.text.value_or(stored.password);
 }
 
 // The port, speed and password: the command line's, else what the window stored. A bad value
@@ -101,7 +117,7 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
         throw Refusal{Cause::BadSettings,
                       "пустое имя порта: " + settings::storedValuePlace("Port", "prt")};
     }
-    setup.password = passwordByte(utf8ToCp1251(options.password.value_or(stored.password)));
+    setup.password = passwordByte(utf8ToCp1251(passwordText(options, stored)));
     // The search tries every speed itself and never reads one.
     if (options.command == Command::Search) return setup;
     setup.speedText = options.speed.value_or(stored.speed.value_or(std::string(kDefaultSpeed)));
@@ -152,12 +168,30 @@ private:
     std::_Exit(kExitTimeout);
 }
 
+// A stop signal came while the receipt was still being read: nothing was sent, and the run
+// ends as that signal would, after writing its result.
+[[noreturn]] void endAtSignal(std::optional<Command> command, bool json, int signalNumber) {
+    RunResult result;
+    result.command = command;
+    result.port = runPort;
+    result.stopped = true;
+    result.signalNumber = signalNumber;
+    result.fail(Cause::Stopped, "Обмен остановлен.");
+    const int status = writeResult(result, json);
+    std::fflush(nullptr);
+    reraiseSignal(signalNumber);
+    std::_Exit(status == kExitIoError ? status : result.exitStatus());
+}
+
 int run(const CliOptions &options) {
     StopSignal stop;
     RunDeadline deadline(options.timeout.value_or(0), stop);
     const std::optional<Command> command = options.command;
     const bool json = options.json;
     if (options.format != OutputFormat::Text) monitoringForm = &options;
+    const StoredSettings stored = settings::loadStoredSettings();
+    if (options.command != Command::Ports && options.command != Command::Search)
+        runPort = options.port.value_or(stored.port.value_or(std::string(kDefaultPort)));
 
     // The register's timings; tests that only wait out a time-out shorten them.
     LineTimings timings;
@@ -171,7 +205,6 @@ int run(const CliOptions &options) {
         timings = *shortened;
     }
 
-    const StoredSettings stored = settings::loadStoredSettings();
     if (!stored.problem.empty())
         std::cerr << "tarvel-cli: "
                   << shown("файл настроек «" + stored.source + "» не прочитан: " + stored.problem)
@@ -189,8 +222,17 @@ int run(const CliOptions &options) {
         }
         if (options.command == Command::Print) {
             deadline.setBlockedHandler([command, json] { endAtDeadline(command, json); });
-            ReceiptInput input = readReceipt(options.file, options.encoding);
+            ReceiptInput input;
+            int lateSignal = 0;
+            {
+                const StopWhileBlocked watch([command, json](int signalNumber) {
+                    endAtSignal(command, json, signalNumber);
+                });
+                input = readReceipt(options.file, options.encoding);
+                lateSignal = watch.signalNumber();
+            }
             deadline.setBlockedHandler({});
+            if (lateSignal != 0) endAtSignal(command, json, lateSignal);
             if (!input.encodingNote.empty() && !options.quiet)
                 std::cerr << "tarvel-cli: " << shown(input.encodingNote) << '\n';
             // Nothing is sent, and the port is not even opened, for a receipt that cannot be
@@ -293,8 +335,10 @@ int run(const CliOptions &options) {
     }
     const int status = writeResult(result, json);
     // Stopped by a signal: the port is closed and the result written; now end as the signal
-    // would have, so that a calling shell sees it (and a loop of runs ends on Ctrl+C).
-    if (signalNumber != 0 && !deadline.expired()) reraiseSignal(signalNumber);
+    // would have, so that a calling shell sees it (and a loop of runs ends on Ctrl+C). A Nagios
+    // plugin ends with its state alone, UNKNOWN.
+    if (signalNumber != 0 && !deadline.expired() && options.format != OutputFormat::Nagios)
+        reraiseSignal(signalNumber);
     return status;
 }
 
@@ -308,6 +352,15 @@ int main(int argc, char **argv) {
     try {
         options = parseCommandLine(arguments);
     } catch (const UsageError &error) {
+        if (error.format == OutputFormat::Prometheus && error.output) {
+            // The metrics file must not keep saying "up" for a run that could not start.
+            RunResult refused;
+            refused.command = error.command;
+            refused.port = error.port.value_or(
+                settings::loadStoredSettings().port.value_or(std::string(kDefaultPort)));
+            refused.fail(Cause::Usage, error.message);
+            writePrometheusFile(refused, *error.output);
+        }
         const bool nagios = asksForNagios(arguments);
         chooseRedirectedEncoding("auto", !nagios && !error.json);
         if (nagios) return nagiosUsageError(error.message);

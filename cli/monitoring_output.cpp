@@ -1,6 +1,7 @@
 // The monitoring forms' output and exit statuses.
 #include "cli/monitoring_output.h"
 
+#include <ctime>
 #include <iostream>
 
 #include "cli/nagios_format.h"
@@ -21,29 +22,20 @@ int finishStdout(int status) {
     return kExitIoError;
 }
 
+// The file a textfile collector reads is small; anything larger is not one of ours.
+constexpr std::size_t kPreviousFileLimit = 1 << 20;
+
 } // namespace
 
-int writeMonitoringResult(const RunResult &result, const CliOptions &options) {
-    for (const std::string &message : result.messages)
-        std::cerr << "tarvel-cli: " << message << '\n';
-    switch (options.format) {
-    case OutputFormat::Nagios:
-        std::cout << nagiosLine(result) << '\n';
-        return finishStdout(nagiosStatus(result.exitStatus()));
-    case OutputFormat::ZabbixDiscovery:
-        // A refused command line has no ports to discover: it is reported like any other.
-        if (result.cause == Cause::None) std::cout << zabbixDiscoveryJson(result.ports) << '\n';
-        return finishStdout(result.exitStatus());
-    default:
-        break;
-    }
-    const std::string text = prometheusText(result);
-    if (!options.output) {
-        std::cout << text;
-        return finishStdout(result.exitStatus());
-    }
+int writePrometheusFile(const RunResult &result, const std::string &output) {
+    const std::filesystem::path file = platform::pathFromUtf8(output);
+    // The last success outlives failed checks: it is carried over from the file being replaced.
+    const platform::ReadResult previous = platform::readRegularFile(file, kPreviousFileLimit);
+    const std::optional<std::int64_t> lastSuccess =
+        previous.error ? std::nullopt : lastSuccessIn(previous.bytes, result.port.value_or(""));
+    const std::string text =
+        prometheusText(result, static_cast<std::int64_t>(std::time(nullptr)), lastSuccess);
     // node_exporter's textfile collector may read the file at any moment: whole or nothing.
-    const std::filesystem::path file = platform::pathFromUtf8(*options.output);
     if (const platform::FileError error =
             platform::replaceFile(file, text, platform::ReplaceWay::WholeOrNothing)) {
         std::cerr << "tarvel-cli: --output: "
@@ -51,11 +43,42 @@ int writeMonitoringResult(const RunResult &result, const CliOptions &options) {
                   << " не записан: " << platform::fileErrorReason(error) << '\n';
         return kExitCantCreate;
     }
-    return result.exitStatus();
+    return kExitOk;
+}
+
+int writeMonitoringResult(const RunResult &result, const CliOptions &options) {
+    for (const std::string &message : result.messages)
+        std::cerr << "tarvel-cli: " << platform::escapeControls(message) << '\n';
+    switch (options.format) {
+    case OutputFormat::Nagios: {
+        std::cout << nagiosLine(result) << '\n';
+        // A plugin's exit status is its state, and nothing else: a failed write is UNKNOWN.
+        const NagiosStatus state = nagiosState(result);
+        return finishStdout(state) == kExitIoError ? kNagiosUnknown : state;
+    }
+    case OutputFormat::ZabbixDiscovery: {
+        // No serial port on the machine is an empty list, not an error: the discovery rule
+        // stays supported and simply finds nothing. A refused run has no list at all.
+        const bool listed = result.probed.has_value();
+        if (listed) std::cout << zabbixDiscoveryJson(result.ports) << '\n';
+        const bool noneFound = listed && result.cause == Cause::PortMissing;
+        return finishStdout(noneFound ? kExitOk : result.exitStatus());
+    }
+    default:
+        break;
+    }
+    if (!options.output) {
+        std::cout << prometheusText(result, static_cast<std::int64_t>(std::time(nullptr)));
+        return finishStdout(result.exitStatus());
+    }
+    const int written = writePrometheusFile(result, *options.output);
+    if (written != kExitOk) return written;
+    // Nothing is written to standard output, but a closed one is still not what was asked.
+    return finishStdout(result.exitStatus());
 }
 
 int nagiosUsageError(const std::string &message) {
-    std::cerr << "tarvel-cli: " << message << '\n';
+    std::cerr << "tarvel-cli: " << platform::escapeControls(message) << '\n';
     std::cout << nagiosUnknownLine(message) << '\n';
     finishStdout(kNagiosUnknown);
     return kNagiosUnknown;

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
+#include "cli/blocked_modes.h"
 #include "cli/exit_status.h"
+#include "platform/shown_text.h"
+#include "queries/mode_decoding.h"
 
 namespace tarvel::cli {
 namespace {
@@ -21,12 +24,19 @@ const char *stateName(NagiosStatus status) {
     }
 }
 
-// The plugin output ends at the first line feed and splits at "|": neither may come from a text.
+// The plugin output ends at the first line feed and splits at "|": neither may come from a
+// text, and no other control character or stray byte reaches the monitoring's web page.
 std::string oneLine(const std::string &text) {
     std::string line;
-    for (const char c : text)
-        line += (c == '\n' || c == '\r') ? ' ' : (c == '|' ? '/' : c);
+    for (const char c : platform::escapeControls(text))
+        line += c == '|' ? '/' : c;
     return line;
+}
+
+std::optional<int> blockingMode(const RunResult &result) {
+    if (result.cause != Cause::None || !result.status || !result.status->mode) return std::nullopt;
+    if (!modeBlocksSales(*result.status->mode)) return std::nullopt;
+    return result.status->mode;
 }
 
 } // namespace
@@ -49,9 +59,20 @@ NagiosStatus nagiosStatus(int exitStatus) {
     }
 }
 
+NagiosStatus nagiosState(const RunResult &result) {
+    // A register that answers yet takes no sale is as much a fault as one that is gone.
+    if (blockingMode(result)) return kNagiosCritical;
+    return nagiosStatus(result.exitStatus());
+}
+
 std::string nagiosLine(const RunResult &result) {
     std::string text = result.message;
-    if (result.cause == Cause::None) {
+    if (const std::optional<int> mode = blockingMode(result)) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(*mode));
+        text = std::string("ФР не принимает продажи, режим ") + digits + ": " +
+               modeText(static_cast<std::uint8_t>(*mode)).value_or("");
+    } else if (result.cause == Cause::None) {
         char mode[8] = "??";
         if (result.status && result.status->mode)
             std::snprintf(mode, sizeof mode, "%02X", static_cast<unsigned>(*result.status->mode));
@@ -59,8 +80,8 @@ std::string nagiosLine(const RunResult &result) {
     }
     char perfdata[64];
     std::snprintf(perfdata, sizeof perfdata, " | time=%.3fs;;;0", result.elapsedSeconds);
-    return std::string("TARVEL ") + stateName(nagiosStatus(result.exitStatus())) + " - " +
-           oneLine(text) + perfdata;
+    return std::string("TARVEL ") + stateName(nagiosState(result)) + " - " + oneLine(text) +
+           perfdata;
 }
 
 std::string nagiosUnknownLine(const std::string &message) {

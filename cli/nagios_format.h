@@ -1,6 +1,7 @@
 // The status check as a Nagios/Icinga plugin reports it: one line, and the plugin's status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ enum NagiosStatus : int {
 // The tool's exit status as a plugin state: the register's answers are OK or WARNING, a link
 // that is not there is CRITICAL, and a check that could not be made as asked is UNKNOWN.
 NagiosStatus nagiosStatus(int exitStatus);
+
+// The plugin state of a check: its exit status's, except that a register whose mode blocks
+// sales is CRITICAL.
+NagiosStatus nagiosState(const RunResult &result);
 
 // "TARVEL OK - ФР готов, режим 01 | time=0.041s;;;0"
 std::string nagiosLine(const RunResult &result);

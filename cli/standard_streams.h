@@ -1,13 +1,15 @@
 // The standard streams as a script's contract: descriptors 0, 1 and 2 that a caller closed are
 // reopened on the null device before anything else opens a file (or the trace file would take
-// the place of standard output), and a failed write of standard output is an error.
+// the place of standard output), and a failed write of standard output, a closed one included,
+// is an error.
 #pragma once
 
 #include <string>
 
 namespace tarvel::cli {
 
-// Reopens any of descriptors 0, 1, 2 that is closed on the null device. No-op on Windows,
+// Reopens any of descriptors 0, 1, 2 that is closed on the null device; standard output
+// read-only, so that writing it fails as writing a closed one does. No-op on Windows,
 // where the C runtime already gives such a stream a harmless handle.
 void reopenClosedStandardStreams();
 

@@ -15,7 +15,9 @@ std::string zabbixDiscoveryJson(const std::vector<PortValues> &ports) {
         data.push_back(
             Json{{"{#PORT}", port.name}, {"{#BYID}", byId}, {"{#DEVICE}", *port.device}});
     }
-    return Json{{"data", std::move(data)}}.dump();
+    // A device name is bytes, not always UTF-8: a stray byte becomes U+FFFD rather than ending
+    // the run, and Zabbix reads the rest.
+    return Json{{"data", std::move(data)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 } // namespace tarvel::cli

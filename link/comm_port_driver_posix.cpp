@@ -123,7 +123,8 @@ bool TCommPortDriver::openDevice(const std::string &path) {
     }
     const OpenedDevice opened = openCheckedDevice(path, checked);
     if (opened.fd < 0) {
-        if (opened.refusal == PortOpenFailure::Kind::PermissionDenied)
+        // Group 0 is root's whatever its name: no group to advise joining.
+        if (opened.refusal == PortOpenFailure::Kind::PermissionDenied && checked.node.st_gid != 0)
             failure_.ownerGroup = groupName(checked.node.st_gid);
         fail(opened.refusal, opened.error);
         if (!opened.reason.empty()) failure_.systemText = opened.reason;

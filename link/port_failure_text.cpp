@@ -39,8 +39,12 @@ PortFailureWords portFailureWords(const PortOpenFailure &failure, const std::str
     case Kind::Busy:
         return {withReason("Порт " + device + " занят другой программой"), "порт занят"};
     case Kind::PermissionDenied:
+        // Joining the device's group is advice only when that group is not root's: membership
+        // of root's group gives away far more than a port, and no admin should be told to give it.
+        if (failure.ownerGroup.empty() || failure.ownerGroup == "root")
+            return {withReason("Нет доступа к порту " + device) + ".", "нет доступа"};
         return {withReason("Нет доступа к порту " + device) + ". Устройство принадлежит группе «" +
-                    failure.ownerGroup +
+                    platform::escapeControls(failure.ownerGroup) +
                     "»: добавьте пользователя в эту группу и войдите в систему заново.",
                 "нет доступа"};
     case Kind::BadSpeed:

@@ -122,6 +122,7 @@ public:
     CliProcess &operator=(const CliProcess &) = delete;
 
     void signal(int number) const { kill(pid_, number); }
+    pid_t pid() const { return pid_; }
     // To the whole process group, as Ctrl+C in a terminal.
     void signalGroup(int number) const { kill(-pid_, number); }
 

@@ -3,7 +3,10 @@
 // error, closed standard streams do not swallow the trace, and --timeout ends any run.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
+#include <fstream>
 
 #include "cli/cli_fixture.h"
 #include "cli/json_contract.h"
@@ -17,6 +20,24 @@ using Clock = std::chrono::steady_clock;
 long millisecondsSince(Clock::time_point start) {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Whether process `pid`, once it runs tarvel-cli, comes to catch signal `number` (its handler
+// in place) within 10 s.
+bool catchesSignal(pid_t pid, int number) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(10);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    while (Clock::now() < giveUp) {
+        std::string name;
+        std::getline(std::ifstream(proc + "/comm"), name);
+        std::ifstream status(proc + "/status");
+        for (std::string line; name == "tarvel-cli" && std::getline(status, line);)
+            if (line.starts_with("SigCgt:") &&
+                (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1)
+                return true;
+        poll(nullptr, 0, 5);
+    }
+    return false;
 }
 
 TEST_F(CliTest, CtrlCEndsAShellLoopOfRuns) {
@@ -72,11 +93,55 @@ TEST_F(CliTest, AClosedStandardOutputDoesNotTakeTheTrace) {
     CliProcess process({"--trace", trace.string(), "status"}, environment(), {},
                        {StandardOutput::Kind::Closed, {}});
     const CliResult r = process.finish();
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The status lines could not be written: an error, as coreutils report it.
+    EXPECT_EQ(r.status, 74) << r.err;
+    EXPECT_NE(r.err.find("стандартный вывод не записан"), std::string::npos) << r.err;
     const std::string text = fileContents(trace);
     EXPECT_TRUE(text.starts_with("tarvel-cli ")) << text;
     // The status lines went to the null device, not into the trace file.
     EXPECT_EQ(text.find("Режим ФР"), std::string::npos) << text;
+}
+
+TEST_F(CliTest, AClosedStandardOutputIsAnErrorOnlyForARunThatWritesThere) {
+    auto sim = registerOn({});
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const std::string file = (root / "tarvel.prom").string();
+    for (const Case &c :
+         {Case{{"--json", "mode"}, 74}, Case{{"--version"}, 74},
+          Case{{"status", "--format", "prometheus"}, 74},
+          // A plugin's status is its state: a failed write is UNKNOWN.
+          Case{{"status", "--format", "nagios"}, 3},
+          Case{{"--quiet", "status", "--format", "prometheus", "--output", file}, 0}}) {
+        CliProcess process(c.arguments, environment(), {}, {StandardOutput::Kind::Closed, {}});
+        const CliResult r = process.finish();
+        EXPECT_EQ(r.status, c.status) << c.arguments[0] << " " << c.arguments[1] << r.err;
+    }
+}
+
+TEST_F(CliTest, AStopWhileTheReceiptIsStillBeingReadWritesTheOneResult) {
+    JsonContract contract;
+    auto sim = registerOn({});
+    for (const auto &[number, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        // Standard input is a pipe whose writer stays silent; the shell says when it waits.
+        const std::string command = std::string("echo reading >&2; exec \"") + TARVEL_CLI_PATH +
+                                    "\" --json print - < <(sleep 20 2>/dev/null)";
+        CliProcess process({"-c", command}, environment(), {}, {}, "bash");
+        ASSERT_TRUE(process.waitForError("reading"));
+        // The tool is waiting once it catches the signal; before that, it would simply die.
+        ASSERT_TRUE(catchesSignal(process.pid(), number));
+        process.signal(number);
+        CliResult r;
+        r = process.finish();
+        EXPECT_EQ(r.status, status) << r.err;
+        const nlohmann::json object = contract.record("stopped reading", r.out);
+        EXPECT_EQ(object["code"], "stopped");
+        EXPECT_EQ(object["stopped"], true);
+    }
+    EXPECT_TRUE(sim->bytesReceived().empty());
+    EXPECT_EQ(contract.validate(root.string()), "");
 }
 
 TEST_F(CliTest, TraceDashWritesTheTraceToStandardError) {

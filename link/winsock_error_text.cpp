@@ -46,8 +46,15 @@ constexpr std::array kWinsockErrors{
 
 std::string winsockErrorText(int code) {
     for (const WinsockError &error : kWinsockErrors)
-        if (error.code == code)
-            return std::string(error.words) + " (" + error.name + ", " + std::to_string(code) + ")";
+        if (error.code == code) {
+            // Appended piece by piece: GCC 12 warns falsely about a chain of + (its bug 105329).
+            std::string text = error.words;
+            return text.append(" (")
+                .append(error.name)
+                .append(", ")
+                .append(std::to_string(code))
+                .append(")");
+        }
     return {};
 }
 

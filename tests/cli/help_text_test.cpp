@@ -26,9 +26,9 @@ TEST(HelpText, DescribesThePlatformItRunsOn) {
          {"HKEY_CURRENT_USER", "/?", "tarvel-cli.exe", "COM10"}},
         {"Windows",
          HelpPlatform::Windows,
-         {"tarvel-cli.exe [параметры]", "HKEY_CURRENT_USER\\Print_Tarvel", "Port\\prt",
-          "Skor\\skt", "Password\\default", "--help, -h, /?", "COM10:", "Ctrl+Break",
-          "  130  остановлено", "  78   неверное значение в реестре"},
+         {"tarvel-cli.exe [параметры]", "HKEY_CURRENT_USER\\Print_Tarvel", "Port\\prt", "Skor\\skt",
+          "Password\\default", "--help, -h, /?", "COM10:", "Ctrl+Break", "  130  остановлено",
+          "  78   неверное значение в реестре"},
          {"$XDG_CONFIG_HOME", "TARVEL_PORT_DIR", "SIGTERM", "SIGHUP", "128+n", "группа",
           "файле настроек"}},
     };
@@ -39,9 +39,9 @@ TEST(HelpText, DescribesThePlatformItRunsOn) {
         for (const std::string &text : c.absent)
             EXPECT_EQ(help.find(text), std::string::npos) << c.name << ": has " << text;
         // Both keep every exit status scripts rely on, and the encodings' paragraph.
-        for (const char *status : {"  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  65 ", "  66 ",
-                                   "  69 ", "  73 ", "  74 ", "  75 ", "  77 ", "  78 ", "  124 ",
-                                   "--encoding"})
+        for (const char *status :
+             {"  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  65 ", "  66 ", "  69 ", "  73 ", "  74 ",
+              "  75 ", "  77 ", "  78 ", "  124 ", "--encoding"})
             EXPECT_NE(help.find(status), std::string::npos) << c.name << ": lacks " << status;
     }
 }

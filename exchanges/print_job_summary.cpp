@@ -44,20 +44,20 @@ PrintJobSummary summarizePrintJob(const PrintJobResult &job, int total) {
     if (!endedEarly) summary.replyCutLine.reset();
     if (!job.stopped && !summary.failedLine) return summary;
 
-    const std::string count = "Напечатано строк: " + std::to_string(summary.printed) + " из " +
-                              std::to_string(total);
-    const std::string cut = summary.replyCutLine ? "; ответ на строку " +
-                                                       std::to_string(*summary.replyCutLine) +
-                                                       " не дочитан"
-                                                 : std::string();
+    const std::string count =
+        "Напечатано строк: " + std::to_string(summary.printed) + " из " + std::to_string(total);
+    const std::string cut =
+        summary.replyCutLine
+            ? "; ответ на строку " + std::to_string(*summary.replyCutLine) + " не дочитан"
+            : std::string();
     if (job.stopped)
         summary.text = "Печать остановлена. " + count + cut + ".";
     else if (!lastTaken)
         summary.text = "Печать прервана: " + summary.reason + ". " + count + cut + ".";
     else
-        summary.text = count + (passedOverCount == 1 ? "; не напечатана строка "
-                                                     : "; не напечатаны строки ") +
-                       passedOver + " (" + summary.reason + ").";
+        summary.text =
+            count + (passedOverCount == 1 ? "; не напечатана строка " : "; не напечатаны строки ") +
+            passedOver + " (" + summary.reason + ").";
     return summary;
 }
 

@@ -377,8 +377,8 @@ void OperatorPresenter::Button12Click() {
             if (!searchNote.empty()) view_.setToolTip(Control::StatusPanel1, searchNote);
             Zapros(result->probeAnswer);
             if (!result->found) return; // panel 1 already says so, panel 0 stays as it was
-            // Found, and a stop cut only its closing status query: the boxes keep the port and
-            // speed found, the port stays open, and panel 1 says both.
+            // Found: also when a stop cut its closing status query short, the boxes keep the port
+            // and speed found and the port stays open; panel 1 then says both.
             view_.setText(Control::StatusPanel0, result->panel0);
             view_.setText(Control::StatusPanel1, result->panel1);
             if (result->status) showShortCommand(*result->status);

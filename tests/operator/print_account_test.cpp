@@ -40,9 +40,13 @@ TEST_F(PrintAccountTest, AJobThatDidNotPrintEveryLineSaysHowFarItGot) {
          {"--probe-at", "5=silent", "--probe-at", "6=silent"},
          2,
          "Печать прервана: нет ответа от ФР. Напечатано строк: 2 из 4."},
-        {"busy for the last line", {"--probe-at", "6=nak"}, 3,
+        {"busy for the last line",
+         {"--probe-at", "6=nak"},
+         3,
          "Печать прервана: ФР занят. Напечатано строк: 3 из 4."},
-        {"busy for line 2 only", {"--probe-at", "4=nak"}, 3,
+        {"busy for line 2 only",
+         {"--probe-at", "4=nak"},
+         3,
          "Напечатано строк: 3 из 4; не напечатана строка 2 (ФР занят)."},
     };
     for (const Case &c : cases) {
@@ -53,7 +57,8 @@ TEST_F(PrintAccountTest, AJobThatDidNotPrintEveryLineSaysHowFarItGot) {
         p.Button48Click();
         ASSERT_TRUE(waitForExchange());
         EXPECT_EQ(shown(Control::StatusPanel1), c.panel1);
-        ASSERT_TRUE(SimProcess::waitUntil([&] { return register_->tapeLines().size() >= c.printed; }));
+        ASSERT_TRUE(
+            SimProcess::waitUntil([&] { return register_->tapeLines().size() >= c.printed; }));
         EXPECT_EQ(register_->tapeLines().size(), c.printed);
         presenter.reset();
         register_.reset();

@@ -15,7 +15,9 @@ namespace {
 // 's' silent probe, 'n' ready but the frame not taken.
 PrintedLine lineOf(char how) {
     PrintedLine line;
-    line.probe = how == 'b' ? ProbeAnswer::Busy : how == 's' ? ProbeAnswer::None : ProbeAnswer::Ready;
+    line.probe = how == 'b'   ? ProbeAnswer::Busy
+                 : how == 's' ? ProbeAnswer::None
+                              : ProbeAnswer::Ready;
     line.probeAnswer = probeAnswerText(line.probe);
     line.sent = how == 'p' || how == 'c' || how == 'n';
     line.acknowledged = how == 'p' || how == 'c';
@@ -47,8 +49,7 @@ const SummaryCase kSummaries[] = {
      "Печать прервана: нет ответа от ФР. Напечатано строк: 2 из 6."},
     {"FellSilentInTheReply", "pcss", false, 4, 2, 3,
      "Печать прервана: нет ответа от ФР. Напечатано строк: 2 из 4; ответ на строку 2 не дочитан."},
-    {"BusyToTheEnd", "pbb", false, 3, 1, 2,
-     "Печать прервана: ФР занят. Напечатано строк: 1 из 3."},
+    {"BusyToTheEnd", "pbb", false, 3, 1, 2, "Печать прервана: ФР занят. Напечатано строк: 1 из 3."},
     {"FrameNotTaken", "pn", false, 2, 1, 2,
      "Печать прервана: ФР не принял строку. Напечатано строк: 1 из 2."},
     {"OneLinePassedOver", "pbp", false, 3, 2, 2,

@@ -59,7 +59,8 @@ std::string withMnemonic(const std::string &text, const std::string &letter) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
         if (i + length > text.size()) break;
-        if (upper(decode(text, i, length)) == wanted) return text.substr(0, i) + "&" + text.substr(i);
+        if (upper(decode(text, i, length)) == wanted)
+            return text.substr(0, i) + "&" + text.substr(i);
         i += length;
     }
     return text;

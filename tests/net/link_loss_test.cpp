@@ -84,9 +84,9 @@ TEST(NetworkLinkLoss, ARegisterAnswerIsNotTakenForTheServersWords) {
     server.say(std::string("\x06\x02OK", 4));
     EXPECT_EQ(probePresence(port), ProbeAnswer::Ready);
     std::uint8_t byte = 0;
-    for (const std::uint8_t expected : {0x02, 'O', 'K'}) {
+    for (const int expected : {0x02, int('O'), int('K')}) {
         ASSERT_TRUE(port.ReadByte(byte));
-        EXPECT_EQ(byte, expected);
+        EXPECT_EQ(int(byte), expected);
     }
     EXPECT_TRUE(port.Connected());
 }

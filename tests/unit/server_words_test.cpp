@@ -46,24 +46,28 @@ TEST(ServerWords, TextBeforeACloseIsTheServersWordsAndTheRegistersBytesAreNot) {
 }
 
 TEST(ServerWords, ALongSpeechIsCutOnALetterBoundary) {
-    std::string speech = "a"; // so the letters start at odd places
+    std::string speech = "abc"; // so the two-byte letters start at odd places
     for (int i = 0; i < 200; ++i)
         speech += "ж";
     const std::string words = serverWords(bytesOf(speech));
     ASSERT_LT(words.size(), speech.size());
     EXPECT_EQ(words.substr(words.size() - 3), "…");
     const std::string kept = words.substr(0, words.size() - 3);
-    EXPECT_EQ((kept.size() - 1) % 2, 0u) << "a letter was cut in two";
+    EXPECT_EQ((kept.size() - 3) % 2, 0u) << "a letter was cut in two";
 }
 
 TEST(ErrorNumberText, TheReasonsTheOperatorReadsAreTheToolsOwnRussianWords) {
     // The C library's words follow the machine's language; the tool's do not.
     std::setlocale(LC_ALL, "C");
     const std::pair<int, const char *> cases[] = {
-        {ECONNREFUSED, "в соединении отказано"}, {ECONNRESET, "соединение сброшено"},
-        {ETIMEDOUT, "время ожидания истекло"},   {ENOENT, "нет такого файла или папки"},
-        {EACCES, "доступ запрещён"},             {ENODEV, "нет такого устройства"},
-        {EBUSY, "устройство занято"},            {EHOSTUNREACH, "узел недоступен"},
+        {ECONNREFUSED, "в соединении отказано"},
+        {ECONNRESET, "соединение сброшено"},
+        {ETIMEDOUT, "время ожидания истекло"},
+        {ENOENT, "нет такого файла или папки"},
+        {EACCES, "доступ запрещён"},
+        {ENODEV, "нет такого устройства"},
+        {EBUSY, "устройство занято"},
+        {EHOSTUNREACH, "узел недоступен"},
     };
     for (const auto &[error, words] : cases) {
         SCOPED_TRACE(error);

@@ -190,8 +190,9 @@ void MainWindow::createMenu() {
 // The controls are made in their tab order: the dialog navigation follows the order of making.
 // Each label comes just before the box it names, so its mnemonic, once it has one, leads there.
 void MainWindow::createControls() {
-    tabs_ = child(hwnd_, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                  kIdTabs, WS_EX_CONTROLPARENT);
+    // The pages lie on the tab control as its siblings, above it: the tab control is last in the
+    // window's order, so Tab goes round a page's controls and the tabs, as in the Qt window.
+    tabs_ = child(hwnd_, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, kIdTabs);
     for (int i = 0; i < 3; ++i) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
@@ -200,8 +201,9 @@ void MainWindow::createControls() {
                      reinterpret_cast<LPARAM>(&item));
         pages_[i] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, kTabNames[i],
                                     WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, 0, 0,
-                                    0, tabs_, nullptr, GetModuleHandleW(nullptr), this);
+                                    0, hwnd_, nullptr, GetModuleHandleW(nullptr), this);
     }
+    SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     HWND connect = pages_[0];
     label42_ = child(connect, L"STATIC", L"СОМ порт", SS_LEFT, kIdLabel42);

@@ -73,6 +73,17 @@ if(TARGET tarvel_win)
                      $<TARGET_FILE:tarvel_win32_window_tests>)
     set_tests_properties(windows_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports
                                                     LABELS windows)
+    # The real tarvel-print.exe, found by its caption and driven with the keyboard; its
+    # screenshots go to test-output/ for a person to look at.
+    add_test(NAME windows_window_keyboard
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_window/on_display.sh ${CMAKE_BINARY_DIR}/locale
+                     ${CMAKE_CURRENT_SOURCE_DIR}/wine/with_sims.sh ${TARVEL_HOST_SIM}
+                     ${TARVEL_COM_LINKS} --
+                     ${CMAKE_CURRENT_SOURCE_DIR}/win32_window/exe_keyboard.sh
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-print>
+                     ${CMAKE_BINARY_DIR}/test-output)
+    set_tests_properties(windows_window_keyboard PROPERTIES TIMEOUT 300
+                         RESOURCE_LOCK wine_com_ports LABELS windows)
   endif()
 endif()
 

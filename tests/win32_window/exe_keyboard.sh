@@ -46,10 +46,14 @@ shot() { import -window root "$output/$1.png"; }
 "$wine_run" "$exe" --trace "Z:${work//\//\\}\\журнал.txt" >"$work/out" 2>&1 &
 pid=$!
 window=""
-find_window() { window=$(xdotool search --name '^Vemo-03  ПЕЧАТЬ v2$' 2>/dev/null | head -1); [ -n "$window" ]; }
+# Shown on the screen, then given the keyboard (there is no window manager to give it).
+find_window() {
+    window=$(xdotool search --onlyvisible --name '^Vemo-03  ПЕЧАТЬ v2$' 2>/dev/null | head -1)
+    [ -n "$window" ]
+}
 wait_for 60 find_window || fail "no window captioned \"Vemo-03  ПЕЧАТЬ v2\""
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-wait_for 10 test -n "$(xdotool getwindowfocus 2>/dev/null)" || true
+focused() { xdotool windowfocus "$window" 2>/dev/null && [ "$(xdotool getwindowfocus)" = "$window" ]; }
+wait_for 10 focused || fail "the window did not take the keyboard"
 shot tab-1-connect
 
 # The port box has the focus at start: Tab, Tab to "Подключить ФР", Enter.

@@ -270,6 +270,21 @@ void MainWindow::createControls() {
         tool.lpszText = LPSTR_TEXTCALLBACKW;
         SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    // The open list's items: each one's own, asked for when the pointer rests on it.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(comboBox1_, &info) && info.hwndList) {
+        portList_ = info.hwndList;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(portList_);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SetWindowSubclass(portList_, &MainWindow::portListProc, 0,
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
     TTTOOLINFOW panel{};
     panel.cbSize = sizeof panel;
     panel.uFlags = TTF_SUBCLASS;
@@ -540,14 +555,44 @@ void MainWindow::onCommand(int id, int code, HWND from) {
     }
 }
 
+// What a port name stands for now, resolved afresh: an adapter plugged in while the tool runs
+// shows up.
+std::wstring MainWindow::portToolTip(const std::wstring &name) {
+    PortNameContext context = portNameContextFromEnvironment();
+    context.mapping = settings_.portMapping();
+    const PortDescription port = describePort(utf8FromWide(name), context);
+    return wideFromUtf8(portStateText(port, context));
+}
+
 std::wstring MainWindow::toolTip(Control which) {
     if (which == Control::StatusPanel1) return panel1Tip_;
     if (which != Control::ComboBox1) return {};
-    // Resolved afresh: an adapter plugged in while the tool runs shows up.
-    PortNameContext context = portNameContextFromEnvironment();
-    context.mapping = settings_.portMapping();
-    const PortDescription port = describePort(utf8FromWide(windowText(comboBox1_)), context);
-    return wideFromUtf8(portStateText(port, context));
+    return portToolTip(windowText(comboBox1_));
+}
+
+std::wstring MainWindow::itemToolTip(int index) {
+    const LRESULT length = SendMessageW(comboBox1_, CB_GETLBTEXTLEN, index, 0);
+    if (length == CB_ERR) return {};
+    std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(comboBox1_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<std::size_t>(length));
+    return portToolTip(item);
+}
+
+// The list tells its tooltip when the pointer moves to another item, so the tip shows that one.
+LRESULT CALLBACK MainWindow::portListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR data) {
+    auto *window = reinterpret_cast<MainWindow *>(data);
+    if (message == WM_MOUSEMOVE) {
+        const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
+        const int item = HIWORD(hit) ? -1 : LOWORD(hit);
+        if (item != window->hoveredPort_) {
+            window->hoveredPort_ = item;
+            SendMessageW(window->toolTips_, TTM_POP, 0, 0);
+        }
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &MainWindow::portListProc, 0);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 void MainWindow::onNotify(NMHDR &header) {
@@ -557,7 +602,9 @@ void MainWindow::onNotify(NMHDR &header) {
     }
     if (header.hwndFrom == toolTips_ && header.code == TTN_GETDISPINFOW) {
         static std::wstring shown;
-        shown = toolTip(Control::ComboBox1);
+        shown = header.idFrom == reinterpret_cast<UINT_PTR>(portList_)
+                    ? itemToolTip(hoveredPort_)
+                    : toolTip(Control::ComboBox1);
         reinterpret_cast<NMTTDISPINFOW &>(header).lpszText = shown.data();
     }
 }

@@ -83,6 +83,8 @@ public:
     std::vector<std::string> displayLines(Control memo) const;
     // The tooltip a control shows now (the port box's is resolved afresh).
     std::wstring toolTip(Control control);
+    // The tooltip of item `index` of the port box's open list, resolved afresh.
+    std::wstring itemToolTip(int index);
 
 private:
     class View;
@@ -90,6 +92,9 @@ private:
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK portListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR data);
+    std::wstring portToolTip(const std::wstring &name);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void createMenu();
@@ -120,6 +125,8 @@ private:
     HWND memo1_ = nullptr, memo2_ = nullptr;
     HWND statusBar_ = nullptr, progress_ = nullptr;
     HWND toolTips_ = nullptr;
+    HWND portList_ = nullptr; // the port box's drop-down list
+    int hoveredPort_ = -1;    // the list's item under the pointer
     HMENU menu_ = nullptr, sampleMenu_ = nullptr, logMenu_ = nullptr;
     HFONT font_ = nullptr, memo1Font_ = nullptr, memo2Font_ = nullptr;
     UINT dpi_ = 96;

@@ -151,6 +151,27 @@ TEST_F(WindowForm, OnlyTheOperatorsChangeOfThePortBoxMovesThePanels) {
     EXPECT_EQ(panel(1), L"");
 }
 
+// The port box and each item of its list say what the name stands for on this machine now.
+TEST_F(WindowForm, ThePortBoxsTooltipsNameTheDeviceBehindEachName) {
+    needSims();
+    win::MainWindow &w = open();
+    const std::wstring port = platform::wideFromUtf8(simPort);
+    setText(Control::ComboBox1, port);
+    const std::wstring tip = w.toolTip(Control::ComboBox1);
+    EXPECT_EQ(tip.rfind(L"\\\\.\\" + port + L" — ", 0), 0u) << platform::utf8FromWide(tip);
+    const int index = static_cast<int>(SendMessageW(control(Control::ComboBox1), CB_FINDSTRINGEXACT,
+                                                    static_cast<WPARAM>(-1),
+                                                    reinterpret_cast<LPARAM>(port.c_str())));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(w.itemToolTip(index), tip);
+    EXPECT_EQ(w.toolTip(Control::StatusPanel1), L"");
+    // A port that does not open: panel 1's tooltip says why, in the system's words.
+    setText(Control::ComboBox1, L"COM9");
+    click(Control::Button4);
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_NE(w.toolTip(Control::StatusPanel1), L"");
+}
+
 TEST_F(WindowForm, SettingsRoundTripThroughTheRegistry) {
     {
         win::MainWindow &w = open();

@@ -254,6 +254,22 @@ TEST_F(Exchanges, TheLogWindowShowsWhatWasRecordedFromTheStart) {
     click(Control::Button15);
     ASSERT_TRUE(waitForExchange());
     ASSERT_TRUE(pumpUntil([&] { return text(log.view()).size() > shown.size(); }, 3000));
+
+    // "Сохранить журнал…" writes it under the name given, ".txt" added to a bare one.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring bare = std::wstring(temp) + L"журнал окна";
+    DeleteFileW((bare + L".txt").c_str());
+    dialogs.answers.push_back({bare, 1});
+    SendMessageW(w.handle(), WM_COMMAND, MAKEWPARAM(win::kIdSaveLog, 0), 0);
+    pump();
+    const std::vector<std::string> saved = fileLines(bare + L".txt");
+    DeleteFileW((bare + L".txt").c_str());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[0].rfind("Tarvel Print ", 0), 0u) << saved[0];
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "Пароль: показан"), saved.end());
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text, L"Файл  сохранен.");
 }
 
 } // namespace

@@ -73,12 +73,19 @@ inline std::wstring hostPath(const std::string &path) {
     return wide;
 }
 
-inline std::vector<std::string> fileLines(const std::string &linuxPath) {
-    std::ifstream in(hostPath(linuxPath).c_str(), std::ios::binary);
+// A file's lines, CR LF or LF.
+inline std::vector<std::string> fileLines(const std::wstring &path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
+    }
     return lines;
+}
+
+inline std::vector<std::string> fileLines(const std::string &linuxPath) {
+    return fileLines(hostPath(linuxPath));
 }
 
 class WindowTest : public ::testing::Test {

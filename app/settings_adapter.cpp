@@ -1,7 +1,8 @@
-// The presenter's settings over the shared settings reader, in UTF-8, with the window's sentence
-// when the file cannot be read.
+// The presenter's settings over the shared settings reader, in UTF-8; the file's name decoded
+// for the sentence that says it cannot be read.
 #include "app/settings_adapter.h"
 
+#include "operator/operator_texts.h"
 #include "settings/stored_settings.h"
 
 #include <QFile>
@@ -16,8 +17,8 @@ std::optional<std::string> SettingsFileSettings::readProblem() {
     if (stored.problem.empty()) return std::nullopt;
     const QString path =
         QFile::decodeName(QByteArray::fromStdString(tarvel::settings::storedSettingsPath()));
-    return "Не удалось прочитать настройки из файла «" + path.toStdString() +
-           "»: " + stored.problem + "\nПорт и скорость взяты по умолчанию.";
+    return tarvel::settingsReadProblemText(tarvel::SettingsStore::File, path.toStdString(),
+                                           stored.problem);
 }
 
 std::optional<std::string> SettingsFileSettings::port() {

@@ -83,7 +83,9 @@ LogKeeper::headings(std::function<void(const ExchangeProgress &)> next) {
 }
 
 bool LogKeeper::startTrace(const std::string &path, std::string &error) {
-    auto trace = std::make_unique<TraceFile>(path);
+    // UTF-8, as every text here: on Windows a plain string would be read in the ANSI code page.
+    auto trace =
+        std::make_unique<TraceFile>(std::filesystem::path(std::u8string(path.begin(), path.end())));
     if (!trace->isOpen()) {
         error = trace->error();
         return false;

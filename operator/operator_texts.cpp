@@ -9,4 +9,11 @@ void confirmFileSaved(OperatorView &view) {
     view.message("Сообщение", "Файл  сохранен.", OperatorView::Icon::None);
 }
 
+std::string settingsReadProblemText(SettingsStore store, const std::string &place,
+                                    const std::string &problem) {
+    const char *where = store == SettingsStore::Registry ? "из реестра «" : "из файла «";
+    return std::string("Не удалось прочитать настройки ") + where + place + "»: " + problem +
+           "\nПорт и скорость взяты по умолчанию.";
+}
+
 } // namespace tarvel

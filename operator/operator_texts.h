@@ -1,6 +1,8 @@
 // The window's own texts that more than one of its parts shows.
 #pragma once
 
+#include <string>
+
 namespace tarvel {
 
 class OperatorView;
@@ -10,5 +12,12 @@ inline constexpr const char *kApplicationTitle = "Tarvel Print";
 
 // After a file was written through a file dialog: "Файл  сохранен.".
 void confirmFileSaved(OperatorView &view);
+
+// Where the settings live: a per-user file, or the registry of the current user.
+enum class SettingsStore { File, Registry };
+// The message when the settings exist but cannot be read: where they are, why, and that the
+// boxes keep their defaults. `place` is the file's name or the registry key, UTF-8.
+std::string settingsReadProblemText(SettingsStore store, const std::string &place,
+                                    const std::string &problem);
 
 } // namespace tarvel

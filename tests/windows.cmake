@@ -57,6 +57,36 @@ if(CMAKE_CROSSCOMPILING AND TARVEL_HOST_SIM)
                                                     LABELS windows)
 endif()
 
+# The window (win/) in the test's own process, driven by messages, against tarvel-sim on the
+# prefix's COM ports; in the Russian locale's code pages, on a display of its own when the
+# machine has Xvfb (wine needs one to make windows).
+if(TARGET tarvel_win)
+  file(GLOB window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32_window/*.cpp)
+  add_executable(tarvel_win32_window_tests ${window_sources})
+  target_include_directories(tarvel_win32_window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(tarvel_win32_window_tests PRIVATE tarvel_win GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING AND TARVEL_HOST_SIM)
+    add_test(NAME windows_window
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_window/on_display.sh ${CMAKE_BINARY_DIR}/locale
+                     ${CMAKE_CURRENT_SOURCE_DIR}/wine/with_sims.sh ${TARVEL_HOST_SIM}
+                     ${TARVEL_COM_LINKS} -- ${CMAKE_CROSSCOMPILING_EMULATOR}
+                     $<TARGET_FILE:tarvel_win32_window_tests>)
+    set_tests_properties(windows_window PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_com_ports
+                                                    LABELS windows)
+    # The real tarvel-print.exe, found by its caption and driven with the keyboard; its
+    # screenshots go to test-output/ for a person to look at.
+    add_test(NAME windows_window_keyboard
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_window/on_display.sh ${CMAKE_BINARY_DIR}/locale
+                     ${CMAKE_CURRENT_SOURCE_DIR}/wine/with_sims.sh ${TARVEL_HOST_SIM}
+                     ${TARVEL_COM_LINKS} --
+                     ${CMAKE_CURRENT_SOURCE_DIR}/win32_window/exe_keyboard.sh
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tarvel-print>
+                     ${CMAKE_BINARY_DIR}/test-output)
+    set_tests_properties(windows_window_keyboard PROPERTIES TIMEOUT 300
+                         RESOURCE_LOCK wine_com_ports LABELS windows)
+  endif()
+endif()
+
 # tarvel-cli.exe against tarvel-sim, command by command beside the Linux tarvel-cli.
 set(TARVEL_HOST_CLI "" CACHE FILEPATH "tarvel-cli built for the machine that runs wine")
 if(CMAKE_CROSSCOMPILING AND TARGET tarvel-cli AND TARVEL_HOST_SIM AND TARVEL_HOST_CLI)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command while two tarvel-sim processes answer on pseudo-terminals that the wine prefix
-# maps as COM ports: COM3 answers at 115200, COM4 never answers a probe. Each COM link of the
+# maps as COM ports: COM3 answers at 115200, COM4 never answers a probe. Their files are named in
+# the environment of the command (Linux paths; wine reads them under Z:). Each COM link of the
 # prefix points at a fixed path in LINKS (see cmake/wine-run.in); this re-points two of them.
 #     with_sims.sh SIM LINKS -- COMMAND...
 set -euo pipefail
@@ -35,4 +36,6 @@ start_sim() {
 mkdir -p "$links"
 start_sim answering com3 --speed 115200
 start_sim silent com4 --speed 115200 --probe silent
-TARVEL_WINE_SIM_PORT=COM3 TARVEL_WINE_SILENT_PORT=COM4 "$@"
+# The answering register's tape and both registers' traces, for tests that check what arrived.
+TARVEL_WINE_SIM_PORT=COM3 TARVEL_WINE_SILENT_PORT=COM4 TARVEL_WINE_SIM_TAPE="$work/answering.tape" \
+    TARVEL_WINE_SIM_TRACE="$work/answering.trace" TARVEL_WINE_SILENT_TRACE="$work/silent.trace" "$@"

@@ -1,0 +1,200 @@
+// The window's form as the operator meets it (texts, tabs, menus, tab order), the port box's
+// change rule, and the settings in the registry: restored when the window shows, stored when
+// it closes, Cyrillic and empty texts as they stood.
+#include "window_fixture.h"
+
+#include <commctrl.h>
+
+namespace tarvel::testing {
+namespace {
+
+std::wstring tabName(HWND tabs, int index) {
+    wchar_t buffer[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 64;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+std::wstring menuText(HMENU menu, UINT position) {
+    wchar_t buffer[64] = {};
+    GetMenuStringW(menu, position, buffer, 64, MF_BYPOSITION);
+    return buffer;
+}
+
+std::wstring registryText(const wchar_t *subkey, const wchar_t *name) {
+    wchar_t buffer[256] = {};
+    DWORD size = sizeof buffer;
+    const std::wstring path = std::wstring(L"Print_Tarvel\\") + subkey;
+    if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer,
+                     &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return buffer;
+}
+
+using WindowForm = WindowTest;
+
+TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
+    win::MainWindow &w = open();
+    EXPECT_EQ(text(w.handle()), L"Vemo-03  ПЕЧАТЬ v2");
+    EXPECT_EQ(tabName(w.tabs(), 0), L"Подключение ФР");
+    EXPECT_EQ(tabName(w.tabs(), 1), L"Запрос состояния");
+    EXPECT_EQ(tabName(w.tabs(), 2), L"Печать");
+    EXPECT_EQ(w.selectedTab(), 0);
+    struct Shown {
+        Control control;
+        std::wstring text;
+    };
+    for (const Shown &c :
+         {Shown{Control::ComboBox1, L"COM1"}, Shown{Control::ComboBox2, L"115200"},
+          Shown{Control::Edit33, L"30"}, Shown{Control::Button4, L"Подключить ФР"},
+          Shown{Control::Button12, L"Поиск ФР"}, Shown{Control::Button15, L"Состояние ФР"},
+          Shown{Control::Button2, L"Запрос кода состояния"}, Shown{Control::Button48, L"Печать"},
+          Shown{Control::Memo1, L"\r\n\r\n\r\n"}})
+        EXPECT_EQ(text(c.control), c.text);
+    for (auto [id, label] :
+         {std::pair{win::kIdLabel42, L"СОМ порт"}, std::pair{win::kIdLabel43, L"Скорость"},
+          std::pair{win::kIdLabel34, L"Пароль (00-30h)"}})
+        EXPECT_EQ(text(GetDlgItem(w.page(0), id)), label);
+    EXPECT_EQ(SendMessageW(control(Control::ComboBox1), CB_GETCOUNT, 0, 0), 9);
+    EXPECT_EQ(SendMessageW(control(Control::ComboBox2), CB_GETCOUNT, 0, 0), 7);
+    // The sample receipt: twenty lines, the first with its quoted word.
+    const std::vector<std::string> sample = w.displayLines(Control::Memo2);
+    ASSERT_EQ(sample.size(), 20u);
+    EXPECT_EQ(sample[0], "          ООО \"ОБРАЗЕЦ\"");
+    EXPECT_EQ(panel(0), L"");
+    EXPECT_EQ(panel(1), L"");
+
+    EXPECT_EQ(menuText(w.menu(), 0), L"Образец чека");
+    EXPECT_EQ(menuText(w.menu(), 1), L"Журнал");
+    HMENU sampleMenu = GetSubMenu(w.menu(), 0);
+    EXPECT_EQ(menuText(sampleMenu, 0), L"Открыть");
+    EXPECT_EQ(menuText(sampleMenu, 1), L"Сохранить");
+    HMENU logMenu = GetSubMenu(w.menu(), 1);
+    EXPECT_EQ(menuText(logMenu, 0), L"Журнал обмена");
+    EXPECT_EQ(menuText(logMenu, 1), L"Сохранить журнал…");
+    EXPECT_EQ(menuText(logMenu, 2), L"Очистить журнал");
+}
+
+// Tab walks each page in the Qt window's order, from a memo too, and wraps through the tabs.
+TEST_F(WindowForm, TabFollowsTheOrderOfEachPage) {
+    win::MainWindow &w = open();
+    struct Page {
+        int index;
+        std::vector<HWND> order;
+    };
+    auto edit = [](HWND box) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        GetComboBoxInfo(box, &info);
+        return info.hwndItem;
+    };
+    for (const Page &page :
+         {Page{0,
+               {edit(control(Control::ComboBox1)), edit(control(Control::ComboBox2)),
+                control(Control::Button4), control(Control::Button12), control(Control::Edit33),
+                w.tabs()}},
+          Page{1,
+               {control(Control::Button2), control(Control::Memo1), control(Control::Button15),
+                w.tabs()}},
+          Page{2, {control(Control::Button48), control(Control::Memo2), w.tabs()}}}) {
+        SCOPED_TRACE(page.index);
+        w.selectTab(page.index);
+        SetFocus(w.tabs());
+        for (HWND expected : page.order) {
+            key(VK_TAB);
+            wchar_t cls[64] = {};
+            GetClassNameW(GetFocus(), cls, 64);
+            EXPECT_EQ(GetFocus(), expected)
+                << platform::utf8FromWide(cls) << " " << platform::utf8FromWide(text(GetFocus()));
+        }
+    }
+    // A memo takes no tab character.
+    EXPECT_EQ(text(Control::Memo2).find(L'\t'), std::wstring::npos);
+}
+
+// The operator's change of the port box names the port in panel 0 and empties panel 1; the
+// program's own texts and the speed box change no panel.
+TEST_F(WindowForm, OnlyTheOperatorsChangeOfThePortBoxMovesThePanels) {
+    win::MainWindow &w = open();
+    SendMessageW(w.statusBar(), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L"before"));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(control(Control::ComboBox1), &info);
+    SetFocus(info.hwndItem);
+    SendMessageW(info.hwndItem, EM_SETSEL, 4, 4);
+    SendMessageW(info.hwndItem, WM_CHAR, L'0', 0);
+    pump();
+    EXPECT_EQ(panel(0), L"COM10");
+    EXPECT_EQ(panel(1), L"");
+
+    SendMessageW(w.statusBar(), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L"before"));
+    SendMessageW(w.statusBar(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"before"));
+    w.presenter().FormShow(); // the program sets the boxes' texts
+    GetComboBoxInfo(control(Control::ComboBox2), &info);
+    SetFocus(info.hwndItem);
+    SendMessageW(info.hwndItem, WM_CHAR, L'0', 0);
+    pump();
+    EXPECT_EQ(panel(0), L"before");
+    EXPECT_EQ(panel(1), L"before");
+
+    // A pick from the list by key is a change, with the picked text.
+    GetComboBoxInfo(control(Control::ComboBox1), &info);
+    SetWindowTextW(control(Control::ComboBox1), L"COM1");
+    SendMessageW(control(Control::ComboBox1), CB_SETCURSEL, 0, 0);
+    SetFocus(info.hwndItem);
+    key(VK_DOWN);
+    EXPECT_EQ(text(Control::ComboBox1), L"COM2");
+    EXPECT_EQ(panel(0), L"COM2");
+    EXPECT_EQ(panel(1), L"");
+}
+
+// The port box and each item of its list say what the name stands for on this machine now.
+TEST_F(WindowForm, ThePortBoxsTooltipsNameTheDeviceBehindEachName) {
+    needSims();
+    win::MainWindow &w = open();
+    const std::wstring port = platform::wideFromUtf8(simPort);
+    setText(Control::ComboBox1, port);
+    const std::wstring tip = w.toolTip(Control::ComboBox1);
+    EXPECT_EQ(tip.rfind(L"\\\\.\\" + port + L" — ", 0), 0u) << platform::utf8FromWide(tip);
+    const int index = static_cast<int>(SendMessageW(control(Control::ComboBox1), CB_FINDSTRINGEXACT,
+                                                    static_cast<WPARAM>(-1),
+                                                    reinterpret_cast<LPARAM>(port.c_str())));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(w.itemToolTip(index), tip);
+    EXPECT_EQ(w.toolTip(Control::StatusPanel1), L"");
+    // A port that does not open: panel 1's tooltip says why, in the system's words.
+    setText(Control::ComboBox1, L"COM9");
+    click(Control::Button4);
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_NE(w.toolTip(Control::StatusPanel1), L"");
+}
+
+TEST_F(WindowForm, SettingsRoundTripThroughTheRegistry) {
+    {
+        win::MainWindow &w = open();
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Print_Tarvel", 0, KEY_READ, &key),
+                  ERROR_SUCCESS)
+            << "the first start leaves the key behind";
+        RegCloseKey(key);
+        EXPECT_EQ(registryText(L"Port", L"prt"), L"<missing>");
+        EXPECT_EQ(text(Control::ComboBox1), L"COM1");
+        setText(Control::ComboBox1, L"Касса №2");
+        setText(Control::ComboBox2, L"");
+        SendMessageW(w.handle(), WM_CLOSE, 0, 0);
+        EXPECT_TRUE(w.closed());
+        EXPECT_EQ(registryText(L"Port", L"prt"), L"Касса №2");
+        EXPECT_EQ(registryText(L"Skor", L"skt"), L"");
+    }
+    // The next start shows the texts as they stood, the empty one empty.
+    open();
+    EXPECT_EQ(text(Control::ComboBox1), L"Касса №2");
+    EXPECT_EQ(text(Control::ComboBox2), L"");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
+} // namespace tarvel::testing

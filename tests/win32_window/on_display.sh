@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a command on a display of its own (Xvfb: wine needs one to make windows) and in a private
+# Russian locale (made with localedef into LOCALES once), so the window meets a shop's code pages.
+# No setting of the machine changes. The display's number is in DISPLAY for the command.
+#     on_display.sh LOCALES COMMAND...
+set -euo pipefail
+locales=$1
+shift
+
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/deps --windows)" >&2; exit 1; }
+if [ ! -f "$locales/ru_RU.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$locales"
+    localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8" ||
+        { echo "localedef could not make ru_RU.UTF-8 (package locales)" >&2; exit 1; }
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-display-XXXXXX")
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number once it takes clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 1 1000); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.01
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+
+export DISPLAY=":$(head -1 "$work/display")"
+export LOCPATH=$locales
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null
+"$@"

@@ -1,0 +1,765 @@
+// The main window's controls, their places for the window's DPI, its menus and its messages.
+#include "win/main_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
+
+#include "link/port_choices.h"
+#include "link/port_inventory.h"
+#include "platform/win32_text.h"
+#include "printing/sample_receipt.h"
+#include "settings/stored_settings.h"
+#include "win/log_window.h"
+#include "win/main_window_view.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace tarvel::win {
+
+namespace {
+
+using platform::utf8FromWide;
+using platform::wideFromUtf8;
+
+constexpr wchar_t kWindowClass[] = L"TarvelPrintMainWindow";
+constexpr wchar_t kPageClass[] = L"TarvelPrintPage";
+constexpr wchar_t kCaption[] = L"Vemo-03  ПЕЧАТЬ v2";
+constexpr int kClientWidth = 597;
+constexpr int kClientHeight = 450;
+constexpr int kStatusBarHeight = 19;
+constexpr int kPanel0Width = 100;
+constexpr int kProgressWidth = 140;
+constexpr int kProgressTextWidth = 110;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+// A control's place on its page, in pixels at 96 dots per inch.
+struct Place {
+    int left, top, width, height;
+};
+
+const wchar_t *const kTabNames[] = {L"Подключение ФР", L"Запрос состояния", L"Печать"};
+
+HWND child(HWND parent, const wchar_t *cls, const wchar_t *text, DWORD style, int id,
+           DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+std::wstring windowText(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+HWND comboEdit(HWND box) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    return GetComboBoxInfo(box, &info) ? info.hwndItem : nullptr;
+}
+
+void addItems(HWND box, const auto &items) {
+    for (std::string_view item : items) {
+        const std::wstring wide = wideFromUtf8(item);
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+}
+
+} // namespace
+
+UINT windowDpi(HWND hwnd) {
+    // Windows 10 1607 and later know each window's own DPI; Windows 7 has one for the screen.
+    using GetDpiForWindowCall = UINT(WINAPI *)(HWND);
+    static const auto getDpiForWindow =
+        reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow && hwnd) {
+        if (const UINT dpi = getDpiForWindow(hwnd)) return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+MainWindow::MainWindow(std::unique_ptr<WindowDialogs> dialogs)
+    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<WindowDialogs>()) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const bool registered = [instance] {
+        INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                      ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                                          ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW main{};
+        main.cbSize = sizeof main;
+        main.lpfnWndProc = &MainWindow::windowProc;
+        main.hInstance = instance;
+        main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        main.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
+                                                   LR_DEFAULTSIZE | LR_SHARED));
+        main.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                     GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+        main.lpszClassName = kWindowClass;
+        RegisterClassExW(&main);
+        WNDCLASSEXW page{};
+        page.cbSize = sizeof page;
+        page.lpfnWndProc = &MainWindow::pageProc;
+        page.hInstance = instance;
+        page.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        page.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        page.lpszClassName = kPageClass;
+        RegisterClassExW(&page);
+        return true;
+    }();
+    (void)registered;
+
+    view_ = std::make_unique<View>(*this);
+    CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, kCaption, kStyle, CW_USEDEFAULT,
+                    CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
+    dpi_ = windowDpi(hwnd_);
+    createMenu();
+    createControls();
+    makeFonts();
+    layout();
+    presenter_ = std::make_unique<OperatorPresenter>(*view_, settings_);
+    log_ = std::make_unique<LogWindow>(hwnd_, presenter_->exchangeLog());
+}
+
+MainWindow::~MainWindow() {
+    // The log window reads the presenter's log: it goes first. The presenter then stops a
+    // running exchange and shows its end while the controls are still here.
+    log_.reset();
+    presenter_.reset();
+    view_->closeQueue();
+    if (hwnd_) DestroyWindow(hwnd_);
+    for (HFONT font : {font_, memo1Font_, memo2Font_})
+        if (font) DeleteObject(font);
+}
+
+HWND MainWindow::control(Control which) const {
+    switch (which) {
+    case Control::ComboBox1:
+        return comboBox1_;
+    case Control::ComboBox2:
+        return comboBox2_;
+    case Control::Edit33:
+        return edit33_;
+    case Control::Button4:
+        return button4_;
+    case Control::Button12:
+        return button12_;
+    case Control::Button15:
+        return button15_;
+    case Control::Button2:
+        return button2_;
+    case Control::Button48:
+        return button48_;
+    case Control::Memo1:
+        return memo1_;
+    case Control::Memo2:
+        return memo2_;
+    case Control::Caption:
+        return hwnd_;
+    default:
+        return nullptr;
+    }
+}
+
+void MainWindow::createMenu() {
+    menu_ = CreateMenu();
+    sampleMenu_ = CreatePopupMenu();
+    AppendMenuW(sampleMenu_, MF_STRING, kIdN2, L"Открыть");
+    AppendMenuW(sampleMenu_, MF_STRING, kIdN3, L"Сохранить");
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sampleMenu_), L"Образец чека");
+    logMenu_ = CreatePopupMenu();
+    AppendMenuW(logMenu_, MF_STRING, kIdShowLog, L"Журнал обмена");
+    AppendMenuW(logMenu_, MF_STRING, kIdSaveLog, L"Сохранить журнал…");
+    AppendMenuW(logMenu_, MF_STRING, kIdClearLog, L"Очистить журнал");
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_), L"Журнал");
+    SetMenu(hwnd_, menu_);
+}
+
+// The controls are made in their tab order: the dialog navigation follows the order of making.
+// Each label comes just before the box it names, so its mnemonic, once it has one, leads there.
+void MainWindow::createControls() {
+    // The pages lie on the tab control as its siblings, above it: the tab control is last in the
+    // window's order, so Tab goes round a page's controls and the tabs, as in the Qt window.
+    tabs_ = child(hwnd_, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, kIdTabs);
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t *>(kTabNames[i]);
+        SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
+        pages_[i] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, kTabNames[i],
+                                    WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, 0, 0,
+                                    0, hwnd_, nullptr, GetModuleHandleW(nullptr), this);
+    }
+    SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    HWND connect = pages_[0];
+    label42_ = child(connect, L"STATIC", L"СОМ порт", SS_LEFT, kIdLabel42);
+    comboBox1_ = child(connect, WC_COMBOBOXW, L"",
+                       CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kIdComboBox1);
+    label43_ = child(connect, L"STATIC", L"Скорость", SS_LEFT, kIdLabel43);
+    comboBox2_ = child(connect, WC_COMBOBOXW, L"",
+                       CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kIdComboBox2);
+    button4_ = child(connect, WC_BUTTONW, L"Подключить ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton4);
+    button12_ = child(connect, WC_BUTTONW, L"Поиск ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton12);
+    label34_ = child(connect, L"STATIC", L"Пароль (00-30h)", SS_LEFT, kIdLabel34);
+    edit33_ =
+        child(connect, WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, kIdEdit33, WS_EX_CLIENTEDGE);
+    addItems(comboBox1_, kPortChoices);
+    addItems(comboBox2_, kSpeedChoices);
+    SetWindowTextW(comboBox1_, wideFromUtf8(kDefaultPort).c_str());
+    SetWindowTextW(comboBox2_, wideFromUtf8(kDefaultSpeed).c_str());
+    portTextBefore_ = windowText(comboBox1_);
+
+    HWND status = pages_[1];
+    button2_ =
+        child(status, WC_BUTTONW, L"Запрос кода состояния", BS_PUSHBUTTON | WS_TABSTOP, kIdButton2);
+    // Word wrap: no horizontal scrolling; no scroll bars.
+    memo1_ = child(status, WC_EDITW, L"\r\n\r\n\r\n",
+                   ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP, kIdMemo1,
+                   WS_EX_CLIENTEDGE);
+    SetWindowTextW(memo1_, L"\r\n\r\n\r\n");
+    button15_ = child(status, WC_BUTTONW, L"Состояние ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton15);
+
+    HWND print = pages_[2];
+    button48_ = child(print, WC_BUTTONW, L"Печать", BS_PUSHBUTTON | WS_TABSTOP, kIdButton48);
+    memo2_ = child(print, WC_EDITW, L"",
+                   ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
+                   kIdMemo2, WS_EX_CLIENTEDGE);
+    std::wstring sample = wideFromUtf8(kInitialSampleText);
+    std::wstring crlf;
+    for (wchar_t c : sample) {
+        if (c == L'\n') crlf += L'\r';
+        crlf += c;
+    }
+    SetWindowTextW(memo2_, crlf.c_str());
+    for (HWND memo : {memo1_, memo2_})
+        SendMessageW(memo, EM_SETLIMITTEXT, 0, 0); // as long as the memory allows
+
+    statusBar_ = child(hwnd_, STATUSCLASSNAMEW, L"", 0, kIdStatusBar);
+    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, statusBar_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdProgress)),
+                                GetModuleHandleW(nullptr), nullptr);
+
+    // Tooltips: the port box's says what its text stands for on this machine now, asked for
+    // each time it shows; status panel 1's says why the last port did not open.
+    toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 600);
+    for (HWND box : {comboBox1_, comboEdit(comboBox1_)}) {
+        if (!box) continue;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(box);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // The open list's items: each one's own, asked for when the pointer rests on it.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (GetComboBoxInfo(comboBox1_, &info) && info.hwndList) {
+        portList_ = info.hwndList;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(portList_);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SetWindowSubclass(portList_, &MainWindow::portListProc, 0,
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
+    TTTOOLINFOW panel{};
+    panel.cbSize = sizeof panel;
+    panel.uFlags = TTF_SUBCLASS;
+    panel.hwnd = statusBar_;
+    panel.uId = 1;
+    panel.lpszText = panel1Tip_.data();
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&panel));
+}
+
+int MainWindow::scaled(int pixels) const {
+    return MulDiv(pixels, static_cast<int>(dpi_), 96);
+}
+
+void MainWindow::makeFonts() {
+    for (HFONT font : {font_, memo1Font_, memo2Font_})
+        if (font) DeleteObject(font);
+    auto make = [this](int pixels, const wchar_t *face, DWORD pitch) {
+        return CreateFontW(-scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, pitch, face);
+    };
+    font_ = make(11, L"MS Sans Serif", DEFAULT_PITCH | FF_SWISS);
+    memo1Font_ = make(15, L"Times New Roman", VARIABLE_PITCH | FF_ROMAN);
+    // Fixedsys is a bitmap font of one size: beyond 96 dots per inch a scalable fixed font.
+    memo2Font_ = make(13, dpi_ == 96 ? L"Fixedsys" : L"Courier New", FIXED_PITCH | FF_MODERN);
+    for (HWND hwnd : {tabs_, label42_, label43_, label34_, comboBox1_, comboBox2_, edit33_,
+                      button4_, button12_, button15_, button2_, button48_, statusBar_})
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    SendMessageW(memo1_, WM_SETFONT, reinterpret_cast<WPARAM>(memo1Font_), TRUE);
+    SendMessageW(memo2_, WM_SETFONT, reinterpret_cast<WPARAM>(memo2Font_), TRUE);
+}
+
+void MainWindow::layout() {
+    // The window: a client area of 597 × 450 below the menu bar.
+    RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
+    using AdjustForDpi = BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (adjustForDpi)
+        adjustForDpi(&frame, kStyle, TRUE, WS_EX_CONTROLPARENT, dpi_);
+    else
+        AdjustWindowRectEx(&frame, kStyle, TRUE, WS_EX_CONTROLPARENT);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A menu bar that wraps takes from the client area: the window grows by what it took.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (client.bottom < scaled(kClientHeight)) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left,
+                     frame.bottom - frame.top + scaled(kClientHeight) - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetClientRect(hwnd_, &client);
+    }
+
+    const int barHeight = scaled(kStatusBarHeight);
+    SendMessageW(statusBar_, SB_SETMINHEIGHT, static_cast<WPARAM>(barHeight), 0);
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    RECT bar{};
+    GetWindowRect(statusBar_, &bar);
+    const int barTop = client.bottom - (bar.bottom - bar.top);
+    MoveWindow(tabs_, 0, 0, client.right, barTop, TRUE);
+    RECT display{0, 0, client.right, barTop};
+    SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    for (HWND page : pages_)
+        MoveWindow(page, display.left, display.top, display.right - display.left,
+                   display.bottom - display.top, TRUE);
+    layoutStatusBar();
+
+    auto place = [this](HWND hwnd, Place at) {
+        MoveWindow(hwnd, scaled(at.left), scaled(at.top), scaled(at.width), scaled(at.height),
+                   TRUE);
+    };
+    // A label is as wide as its text.
+    auto placeLabel = [this](HWND label, int left, int top) {
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, font_);
+        const std::wstring text = windowText(label);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        MoveWindow(label, scaled(left), scaled(top), size.cx + 2, size.cy, TRUE);
+    };
+    placeLabel(label42_, 184, 96);
+    placeLabel(label43_, 184, 144);
+    placeLabel(label34_, 168, 192);
+    // A drop-down box's height is its list's: the edit field itself keeps its font's height.
+    place(comboBox1_, {144, 112, 140, 200});
+    place(comboBox2_, {144, 160, 140, 200});
+    place(edit33_, {144, 208, 140, 21});
+    place(button4_, {336, 112, 129, 25});
+    place(button12_, {336, 160, 129, 25});
+    place(memo1_, {24, 24, 313, 353});
+    place(button15_, {392, 136, 145, 25});
+    place(button2_, {392, 184, 145, 25});
+    place(memo2_, {24, 24, 305, 353});
+    place(button48_, {408, 184, 105, 25});
+    fitButtonsToTexts();
+}
+
+// Panel 0 is 100 pixels wide and panel 1 takes the rest; while an exchange shows its progress,
+// the progress bar's text and the bar itself take the right end.
+void MainWindow::layoutStatusBar() {
+    RECT client{};
+    GetClientRect(statusBar_, &client);
+    const int width = client.right;
+    std::array<int, 4> parts{scaled(kPanel0Width), -1, -1, -1};
+    int count = 2;
+    if (progressShown_) {
+        parts[1] = std::max(parts[0], width - scaled(kProgressWidth + kProgressTextWidth));
+        parts[2] = std::max(parts[1], width - scaled(kProgressWidth));
+        count = 4;
+    }
+    SendMessageW(statusBar_, SB_SETPARTS, static_cast<WPARAM>(count),
+                 reinterpret_cast<LPARAM>(parts.data()));
+    RECT part{};
+    if (progressShown_ && SendMessageW(statusBar_, SB_GETRECT, 3, reinterpret_cast<LPARAM>(&part)))
+        MoveWindow(progress_, part.left + 1, part.top + 1, part.right - part.left - 2,
+                   part.bottom - part.top - 2, TRUE);
+    if (toolTips_ && SendMessageW(statusBar_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part))) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = statusBar_;
+        tool.uId = 1;
+        tool.rect = part;
+        SendMessageW(toolTips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+// A button too narrow for one of its texts (a stop text while its exchange runs) grows about its
+// centre, staying on its page; the controls around it stay where they are.
+void MainWindow::fitButtonsToTexts() {
+    if (!presenter_) return;
+    for (HWND button : {button4_, button12_, button15_, button2_, button48_}) {
+        RECT place{};
+        GetWindowRect(button, &place);
+        HWND page = GetParent(button);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&place), 2);
+        HDC dc = GetDC(button);
+        HGDIOBJ old = SelectObject(dc, font_);
+        int wanted = place.right - place.left;
+        for (const std::string &text : presenter_->buttonTexts(view_->controlOf(button))) {
+            const std::wstring wide = wideFromUtf8(text);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+            wanted = std::max<int>(wanted, size.cx + scaled(16));
+        }
+        SelectObject(dc, old);
+        ReleaseDC(button, dc);
+        if (wanted == place.right - place.left) continue;
+        RECT pageRect{};
+        GetClientRect(page, &pageRect);
+        wanted = std::min<int>(wanted, pageRect.right);
+        const int centre = (place.left + place.right) / 2;
+        const int left =
+            std::clamp<int>(centre - wanted / 2, 0, std::max<int>(0, pageRect.right - wanted));
+        MoveWindow(button, left, place.top, wanted, place.bottom - place.top, TRUE);
+    }
+}
+
+void MainWindow::selectTab(int index) {
+    SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    showPage(index);
+}
+
+int MainWindow::selectedTab() const {
+    return static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0));
+}
+
+void MainWindow::showPage(int index) {
+    HWND focused = GetFocus();
+    for (int i = 0; i < 3; ++i)
+        ShowWindow(pages_[i], i == index ? SW_SHOW : SW_HIDE);
+    // The keyboard focus never stays on a hidden page.
+    for (int i = 0; i < 3; ++i)
+        if (i != index && focused && IsChild(pages_[i], focused)) SetFocus(tabs_);
+}
+
+void MainWindow::show(int showCommand) {
+    if (!shown_) {
+        // Centred on the screen's work area.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT frame{};
+        GetWindowRect(hwnd_, &frame);
+        const RECT &work = monitor.rcWork;
+        SetWindowPos(hwnd_, nullptr,
+                     work.left + (work.right - work.left - (frame.right - frame.left)) / 2,
+                     work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(hwnd_, showCommand);
+    UpdateWindow(hwnd_);
+    if (shown_) return;
+    shown_ = true;
+    fitButtonsToTexts();
+    SetFocus(comboBox1_);
+    presenter_->FormShow();
+    portTextBefore_ = windowText(comboBox1_);
+}
+
+void MainWindow::close() {
+    if (closed_) return;
+    closed_ = true;
+    presenter_->FormClose();
+    log_->hide();
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+// The operator changed the port box's text, by typing or by picking from its list; a pick or a
+// key that leaves the text as it was is no change.
+void MainWindow::portTextMayHaveChanged() {
+    const std::wstring now = windowText(comboBox1_);
+    if (now == portTextBefore_) return;
+    portTextBefore_ = now;
+    presenter_->ComboBox1Change();
+}
+
+void MainWindow::onCommand(int id, int code, HWND from) {
+    switch (id) {
+    case kIdButton4:
+        if (code == BN_CLICKED) presenter_->Button4Click();
+        return;
+    case kIdButton12:
+        if (code == BN_CLICKED) presenter_->Button12Click();
+        return;
+    case kIdButton15:
+        if (code == BN_CLICKED) presenter_->Button15Click();
+        return;
+    case kIdButton2:
+        if (code == BN_CLICKED) presenter_->Button2Click();
+        return;
+    case kIdButton48:
+        if (code == BN_CLICKED) presenter_->Button48Click();
+        return;
+    case kIdComboBox1:
+        if (code == CBN_EDITCHANGE) portTextMayHaveChanged();
+        if (code == CBN_SELCHANGE) {
+            // The box puts the picked item into its edit field only after telling of the pick.
+            const LRESULT index = SendMessageW(from, CB_GETCURSEL, 0, 0);
+            if (index == CB_ERR) return;
+            const LRESULT length = SendMessageW(from, CB_GETLBTEXTLEN, index, 0);
+            std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+            SendMessageW(from, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+            item.resize(static_cast<std::size_t>(length));
+            SetWindowTextW(from, item.c_str());
+            portTextMayHaveChanged();
+        }
+        return;
+    case kIdN2:
+        presenter_->N2Click();
+        return;
+    case kIdN3:
+        presenter_->N3Click();
+        return;
+    case kIdShowLog:
+        log_->show();
+        return;
+    case kIdSaveLog:
+        log_->save();
+        return;
+    case kIdClearLog:
+        log_->clear();
+        return;
+    default:
+        return;
+    }
+}
+
+// What a port name stands for now, resolved afresh: an adapter plugged in while the tool runs
+// shows up.
+std::wstring MainWindow::portToolTip(const std::wstring &name) {
+    PortNameContext context = portNameContextFromEnvironment();
+    context.mapping = settings_.portMapping();
+    const PortDescription port = describePort(utf8FromWide(name), context);
+    return wideFromUtf8(portStateText(port, context));
+}
+
+std::wstring MainWindow::toolTip(Control which) {
+    if (which == Control::StatusPanel1) return panel1Tip_;
+    if (which != Control::ComboBox1) return {};
+    return portToolTip(windowText(comboBox1_));
+}
+
+std::wstring MainWindow::itemToolTip(int index) {
+    const LRESULT length = SendMessageW(comboBox1_, CB_GETLBTEXTLEN, index, 0);
+    if (length == CB_ERR) return {};
+    std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(comboBox1_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+    item.resize(static_cast<std::size_t>(length));
+    return portToolTip(item);
+}
+
+// The list tells its tooltip when the pointer moves to another item, so the tip shows that one.
+LRESULT CALLBACK MainWindow::portListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR data) {
+    auto *window = reinterpret_cast<MainWindow *>(data);
+    if (message == WM_MOUSEMOVE) {
+        const LRESULT hit = SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, lParam);
+        const int item = HIWORD(hit) ? -1 : LOWORD(hit);
+        if (item != window->hoveredPort_) {
+            window->hoveredPort_ = item;
+            SendMessageW(window->toolTips_, TTM_POP, 0, 0);
+        }
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &MainWindow::portListProc, 0);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void MainWindow::onNotify(NMHDR &header) {
+    if (header.hwndFrom == tabs_ && header.code == TCN_SELCHANGE) {
+        showPage(selectedTab());
+        return;
+    }
+    if (header.hwndFrom == toolTips_ && header.code == TTN_GETDISPINFOW) {
+        static std::wstring shown;
+        shown = header.idFrom == reinterpret_cast<UINT_PTR>(portList_)
+                    ? itemToolTip(hoveredPort_)
+                    : toolTip(Control::ComboBox1);
+        reinterpret_cast<NMTTDISPINFOW &>(header).lpszText = shown.data();
+    }
+}
+
+std::wstring MainWindow::panelText(int part) const {
+    const LRESULT length = LOWORD(SendMessageW(statusBar_, SB_GETTEXTLENGTHW, part, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(statusBar_, SB_GETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The lines as the edit control breaks them for display: each one runs from its own first
+// character to the next one's, less the line break that ends a typed line.
+std::vector<std::string> MainWindow::displayLines(Control which) const {
+    HWND memo = control(which);
+    std::vector<std::string> lines;
+    if (!memo) return lines;
+    const std::wstring text = windowText(memo);
+    if (text.empty()) return lines;
+    const int count = static_cast<int>(SendMessageW(memo, EM_GETLINECOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const auto start = static_cast<std::size_t>(SendMessageW(memo, EM_LINEINDEX, i, 0));
+        std::size_t end = text.size();
+        if (i + 1 < count)
+            end = static_cast<std::size_t>(SendMessageW(memo, EM_LINEINDEX, i + 1, 0));
+        std::wstring line = text.substr(start, end - start);
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, L"\r\n") == 0)
+            line.resize(line.size() - 2);
+        lines.push_back(utf8FromWide(line));
+    }
+    // The empty line after a line break at the very end is not a line of the text.
+    if (lines.size() > 1 && text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0 &&
+        lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+bool MainWindow::translate(MSG &message) {
+    if (!hwnd_ || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) return false;
+    if (message.message == WM_KEYDOWN) {
+        HWND focused = GetFocus();
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        switch (message.wParam) {
+        case VK_ESCAPE:
+            // An open list closes first.
+            for (HWND box : {comboBox1_, comboBox2_})
+                if (SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0)) return false;
+            presenter_->requestStop(false);
+            return true;
+        case VK_TAB:
+            if (control) {
+                // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in a property sheet.
+                selectTab((selectedTab() + (shift ? 2 : 1)) % 3);
+                return true;
+            }
+            // Tab moves on from a memo; it never types a tab character.
+            if (focused == memo1_ || focused == memo2_) {
+                SetFocus(GetNextDlgTabItem(hwnd_, focused, shift));
+                return true;
+            }
+            break;
+        case VK_NEXT:
+        case VK_PRIOR:
+            if (control) {
+                selectTab((selectedTab() + (message.wParam == VK_PRIOR ? 2 : 1)) % 3);
+                return true;
+            }
+            break;
+        case VK_RETURN:
+            // Enter presses the focused button, as Space does.
+            for (HWND button : {button4_, button12_, button15_, button2_, button48_})
+                if (focused == button) {
+                    SendMessageW(button, BM_CLICK, 0, 0);
+                    return true;
+                }
+            break;
+        default:
+            break;
+        }
+    }
+    return IsDialogMessageW(hwnd_, &message) != FALSE;
+}
+
+int MainWindow::runMessageLoop(MainWindow &window) {
+    MSG message{};
+    while (!window.closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window.exchangeLog().translate(message) || window.translate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+LRESULT CALLBACK MainWindow::pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto *window = reinterpret_cast<MainWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // A page's controls report to the window.
+    if (window && (message == WM_COMMAND || message == WM_NOTIFY))
+        return window->handle(message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
+        auto *window = static_cast<MainWindow *>(create->lpCreateParams);
+        window->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto *window = reinterpret_cast<MainWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        window->hwnd_ = nullptr;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return window->handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (presenter_) onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_NOTIFY:
+        if (presenter_) onNotify(*reinterpret_cast<NMHDR *>(lParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kIdleTimer && presenter_) presenter_->idleTick();
+        return 0;
+    case kRunPostedMessage:
+        view_->runPosted();
+        return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        const RECT &suggested = *reinterpret_cast<RECT *>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        makeFonts();
+        layout();
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}
+
+} // namespace tarvel::win

@@ -164,6 +164,37 @@ std::vector<std::string> MainWindow::View::displayLines(Control memo) {
     return window_.displayLines(memo);
 }
 
+void MainWindow::View::selectText(Control memo, int line, int column) {
+    if (memo != Control::Memo1 && memo != Control::Memo2) return;
+    HWND edit = window_.control(memo);
+    // Walked over the control's own text, whose positions EM_SETSEL takes: lines end in CR LF,
+    // and a character outside the basic plane is one column but two positions.
+    const std::wstring text = windowText(edit);
+    int atLine = 1, atColumn = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\r') continue;
+        if (c == L'\n') {
+            if (atLine == line) return; // the line is shorter than that
+            ++atLine;
+            atColumn = 1;
+            continue;
+        }
+        const std::size_t length =
+            c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] <= 0xDFFF
+                ? 2
+                : 1;
+        if (atLine == line && atColumn == column) {
+            SendMessageW(edit, EM_SETSEL, i, i + length);
+            SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+            return;
+        }
+        i += length - 1;
+        ++atColumn;
+    }
+}
+
 void MainWindow::View::showProgress(int value, int maximum, const std::string &format) {
     SendMessageW(window_.progress_, PBM_SETRANGE32, 0, maximum);
     SendMessageW(window_.progress_, PBM_SETPOS, static_cast<WPARAM>(value), 0);

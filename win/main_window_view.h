@@ -35,6 +35,7 @@ public:
     void setFocus(Control control) override;
     Control focus() const override;
     std::vector<std::string> displayLines(Control memo) override;
+    void selectText(Control memo, int line, int column) override;
     void showProgress(int value, int maximum, const std::string &format) override;
     void hideProgress() override;
     void message(const std::string &caption, const std::string &text, Icon icon) override;

@@ -180,11 +180,10 @@ void MainWindow::View::selectText(Control memo, int line, int column) {
             atColumn = 1;
             continue;
         }
-        const std::size_t length =
-            c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                    text[i + 1] <= 0xDFFF
-                ? 2
-                : 1;
+        const std::size_t length = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
+                                           text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF
+                                       ? 2
+                                       : 1;
         if (atLine == line && atColumn == column) {
             SendMessageW(edit, EM_SETSEL, i, i + length);
             SendMessageW(edit, EM_SCROLLCARET, 0, 0);

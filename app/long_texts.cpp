@@ -9,6 +9,7 @@
 namespace {
 
 const char kWholeText[] = "tarvelWholeText";
+const char kShownText[] = "tarvelShownText";
 
 class StartInView : public QObject {
 public:
@@ -31,19 +32,21 @@ void showElided(QLabel &label, const QString &whole) {
     const int room = label.contentsRect().width() - 2 * label.margin() - label.indent();
     const QString shown = label.fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
     label.setText(shown);
+    label.setProperty(kShownText, shown);
     const bool cut = shown != whole;
     label.setToolTip(cut ? whole.toHtmlEscaped() : QString());
     label.setAccessibleName(cut ? whole : QString());
 }
 
 QString wholeText(const QLabel &label) {
-    const QVariant whole = label.property(kWholeText);
-    return whole.isValid() ? whole.toString() : label.text();
+    // A text set on the label otherwise is its own whole text.
+    if (label.property(kShownText).toString() != label.text()) return label.text();
+    return label.property(kWholeText).toString();
 }
 
 void showStart(QComboBox &box, const QString &text) {
     box.setEditText(text);
-    if (QLineEdit *edit = box.lineEdit(); edit && !edit->hasFocus()) edit->setCursorPosition(0);
+    if (QLineEdit *edit = box.lineEdit()) edit->setCursorPosition(0);
 }
 
 void keepStartInView(QComboBox &box) {

@@ -11,17 +11,20 @@ namespace {
 const char kWholeText[] = "tarvelWholeText";
 const char kShownText[] = "tarvelShownText";
 
+// The box hands its focus events to its line edit itself, past any filter on the line edit:
+// the box's own are watched.
 class StartInView : public QObject {
 public:
-    explicit StartInView(QLineEdit *edit) : QObject(edit), edit_(edit) {}
+    StartInView(QComboBox *box, QLineEdit *edit) : QObject(box), box_(box), edit_(edit) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == edit_ && event->type() == QEvent::FocusOut) edit_->setCursorPosition(0);
+        if (watched == box_ && event->type() == QEvent::FocusOut) edit_->setCursorPosition(0);
         return false;
     }
 
 private:
+    QComboBox *box_;
     QLineEdit *edit_;
 };
 
@@ -50,5 +53,5 @@ void showStart(QComboBox &box, const QString &text) {
 }
 
 void keepStartInView(QComboBox &box) {
-    if (QLineEdit *edit = box.lineEdit()) edit->installEventFilter(new StartInView(edit));
+    if (QLineEdit *edit = box.lineEdit()) box.installEventFilter(new StartInView(&box, edit));
 }

@@ -14,7 +14,7 @@ void showElided(QLabel &label, const QString &whole);
 // The text showElided was given.
 QString wholeText(const QLabel &label);
 
-// Sets the box's text from the program, with its start in view.
+// Sets the box's text with its start in view.
 void showStart(QComboBox &box, const QString &text);
 // The box's start comes back into view each time the keyboard focus leaves it.
 void keepStartInView(QComboBox &box);

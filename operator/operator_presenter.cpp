@@ -264,6 +264,12 @@ void OperatorPresenter::showShortCommand(const ShortCommandResult &result) {
         memo += (i ? "\n" : "") + result.memoLines[i];
     view_.setText(Control::Memo1, memo);
     if (result.caption) view_.setText(Control::Caption, *result.caption);
+    if (!CommPortDriver1.Connected()) {
+        // Panel 1 keeps the result of the reply that the loss cut short.
+        const std::string result = view_.text(Control::StatusPanel1);
+        showLinkLost(false);
+        view_.setText(Control::StatusPanel1, result);
+    }
 }
 
 void OperatorPresenter::Button4Click() {
@@ -305,7 +311,8 @@ void OperatorPresenter::Button4Click() {
             }
             view_.setText(Control::StatusPanel1, result->panel1);
             if (result->status) showShortCommand(*result->status);
-            if (result->opened && !CommPortDriver1.Connected()) showLinkLost(false);
+            if (!result->status && result->opened && !CommPortDriver1.Connected())
+                showLinkLost(false);
         });
 }
 

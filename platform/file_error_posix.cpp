@@ -1,8 +1,6 @@
 // The system's words for an errno value, and which of them mean "nothing there".
 #include "platform/file_error.h"
 
-#include "platform/error_number_text.h"
-
 #include <cerrno>
 
 namespace tarvel::platform {
@@ -13,9 +11,8 @@ bool isMissingFile(const FileError &error) {
            (error.code.value() == ENOENT || error.code.value() == ENOTDIR);
 }
 
-// In the tool's own words, whatever the machine's language.
 std::string systemMessage(const std::error_code &code) {
-    return errorNumberText(code.value());
+    return code.message();
 }
 
 } // namespace tarvel::platform

@@ -1,9 +1,8 @@
 // The system's words for an error on Windows. std::error_code::message() asks FormatMessageA for
 // a Win32 code, whose text is in the ANSI code page (Windows-1251 on a Russian system): the
-// UTF-16 text is asked for instead and made UTF-8. An errno value has the tool's own words.
+// UTF-16 text is asked for instead and made UTF-8. An errno value keeps the C library's words.
 #include "platform/file_error.h"
 
-#include "platform/error_number_text.h"
 #include "platform/win32_text.h"
 
 #include <windows.h>
@@ -21,7 +20,7 @@ bool isMissingFile(const FileError &error) {
 }
 
 std::string systemMessage(const std::error_code &code) {
-    if (code.category() != std::system_category()) return errorNumberText(code.value());
+    if (code.category() != std::system_category()) return code.message();
     std::string text = systemErrorText(static_cast<unsigned long>(code.value()));
     while (!text.empty() && text.back() == '.')
         text.pop_back();

@@ -1,7 +1,6 @@
 // The recording port.
 #include "exchanges/log/recording_port.h"
 
-#include "link/control_bytes.h"
 #include "link/port_failure_text.h"
 #include "link/stop_signal.h"
 
@@ -85,9 +84,6 @@ std::size_t RecordingPort::SendBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void RecordingPort::recordSent(std::uint8_t byte, bool sent) {
-    // The probe's ENQ outside a frame begins a step of its own, also when a lone ACK went out
-    // before it with no read between (the end of a reply that broke off).
-    if (frameLength_ == 0 && byte == ctl::ENQ) sendPosition_ = 0;
     const std::size_t position = sendPosition_++;
     if (log_.recording()) {
         PortEvent event;

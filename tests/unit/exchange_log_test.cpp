@@ -340,29 +340,6 @@ TEST(ExchangeLog, TwoThreadsRecordWhileAReaderTakesBatches) {
 namespace tarvel {
 namespace {
 
-TEST(ExchangeLog, TheProbeAfterALoneAckIsLoggedAsTheProbe) {
-    // A reply that broke off ends with our ACK and no read after it; the next line's probe is
-    // the probe, not the unseen rest of some frame.
-    ScriptedSerialPort inner;
-    inner.setPortName("COM3");
-    inner.setBaudRateValue(9600);
-    inner.Connect();
-    ExchangeLog log(steppingClock());
-    CollectingSink sink;
-    log.attach(sink);
-    RecordingPort port(inner, log);
-    port.SendByte(ctl::ACK);
-    log.beginExchange("Печать: строка 2 из 2");
-    port.SendByte(ctl::ENQ);
-    log.flush();
-    ASSERT_FALSE(sink.lines.empty());
-    const std::string &probe = sink.lines.back();
-    EXPECT_NE(probe.find("05"), std::string::npos) << probe;
-    EXPECT_EQ(probe.find("**"), std::string::npos) << probe;
-    EXPECT_EQ(probe.find("начало которого не записано"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("ENQ"), std::string::npos) << probe;
-}
-
 TEST(ExchangeLog, TimesWithinAnExchangeNeverGoBackwards) {
     // The network port's notes come stamped as each answer came, in the order asked.
     ExchangeLog log(steppingClock());

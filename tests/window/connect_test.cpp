@@ -241,6 +241,9 @@ TEST_F(ConnectTest, ADeviceThatHangsUpMidExchangeLeavesAUsableWindowAndReconnect
     EXPECT_FALSE(w.commPortDriver().Connected());
     EXPECT_EQ(panel1(), QStringLiteral("Нет ответа от ФР-Ошибка"));
     EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
+    // Why no reply came: the device is gone.
+    EXPECT_TRUE(w.StatusPanel1->toolTip().contains(QStringLiteral("устройство пропало")))
+        << w.StatusPanel1->toolTip().toStdString();
 
     click(w.Button4);
     EXPECT_EQ(panel1(), kReady);

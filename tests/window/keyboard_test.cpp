@@ -79,8 +79,11 @@ TEST_F(KeyboardTest, AltAndALabelsLetterTakesTheFocusToItsBox) {
     TForm1 &w = open();
     w.Button4->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Button4->hasFocus(); }));
-    const auto key = static_cast<Qt::Key>(mnemonic(w.Label43->text()).unicode());
-    QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+    const QChar letter = mnemonic(w.Label43->text());
+    // A Cyrillic key with its text given: QTest cannot name it from the key code alone.
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(),
+                        static_cast<Qt::Key>(letter.unicode()), QString(letter.toLower()),
+                        Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.ComboBox2->hasFocus(); }, 2000));
 }
 
@@ -113,7 +116,7 @@ TEST_F(KeyboardTest, EscInTheLogWindowStopsTheRunningExchange) {
     QTest::keyClick(&log, Qt::Key_Escape);
     ASSERT_TRUE(waitForExchange(10000));
     EXPECT_LT(stopping.elapsed(), 5000) << "not the search's whole run";
-    EXPECT_EQ(w.Button12->text(), QStringLiteral("Поиск ФР"));
+    EXPECT_EQ(w.Button12->text(), QStringLiteral("Пои&ск ФР"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <mstcpip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -201,16 +202,25 @@ public:
         const int n = ::send(socket_, reinterpret_cast<const char *>(bytes.data()),
                              static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
         if (n != SOCKET_ERROR) return n;
-        return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+        const int error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) return 0;
+        lastError_ = errnoOf(error);
+        return -1;
     }
 
     long receive(std::span<std::uint8_t> buffer) override {
         const int n = recv(socket_, reinterpret_cast<char *>(buffer.data()),
                            static_cast<int>(std::min<std::size_t>(buffer.size(), 1 << 20)), 0);
         if (n > 0) return n;
-        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
+        const int error = n == SOCKET_ERROR ? WSAGetLastError() : 0;
+        if (error == WSAEWOULDBLOCK) return 0;
+        lastError_ = errnoOf(error);
         return -1;
     }
+
+    // The connection's end in the C library's numbers, as the port words them: 0 for an
+    // orderly close by the server.
+    int lastError() const override { return lastError_; }
 
     Wake wait(bool writing, int ms, const StopSignal *stop) override {
         // The event tells of a change once (a read re-arms it); whether bytes or room are there
@@ -225,6 +235,23 @@ public:
     }
 
     std::string peerAddress() const override { return peer_; }
+
+    static int errnoOf(int winsockError) {
+        switch (winsockError) {
+        case 0:
+            return 0;
+        case WSAECONNRESET:
+            return ECONNRESET;
+        case WSAECONNABORTED:
+            return ECONNABORTED;
+        case WSAETIMEDOUT:
+            return ETIMEDOUT;
+        case WSAESHUTDOWN:
+            return EPIPE;
+        default:
+            return EIO;
+        }
+    }
 
     // Waits for the connect begun on this socket: 0 once connected, else the Winsock code (a
     // stop gives WSAEINTR, the deadline WSAETIMEDOUT).
@@ -263,6 +290,7 @@ private:
     SOCKET socket_;
     WSAEVENT event_;
     std::string peer_;
+    int lastError_ = 0;
 };
 
 // A socket for one address whose network events set an event; nothing when none could be made.

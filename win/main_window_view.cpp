@@ -113,6 +113,22 @@ void MainWindow::View::showChoice(Control box, const std::string &text) {
     if (box == Control::ComboBox1) window_.portTextBefore_ = wide;
 }
 
+void MainWindow::View::addChoice(Control box, const std::string &text) {
+    HWND hwnd = window_.control(box);
+    if (!hwnd) return;
+    const std::wstring wide = wideFromUtf8(text);
+    const LRESULT count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(hwnd, CB_GETLBTEXTLEN, i, 0);
+        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(length));
+        if (item == wide) return; // the list has it already (its own search ignores case)
+    }
+    // Adding to the list leaves the text the box shows as it was.
+    SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
 void MainWindow::View::setEnabled(Control control, bool enabled) {
     if (control == Control::N2 || control == Control::N3) {
         EnableMenuItem(window_.menu_, control == Control::N2 ? kIdN2 : kIdN3,

@@ -28,6 +28,7 @@ public:
     std::string text(Control control) const override;
     void setText(Control control, const std::string &text) override;
     void showChoice(Control box, const std::string &text) override;
+    void addChoice(Control box, const std::string &text) override;
     void setEnabled(Control control, bool enabled) override;
     bool enabled(Control control) const override;
     void setReadOnly(Control control, bool readOnly) override;

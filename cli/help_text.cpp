@@ -112,9 +112,8 @@ std::string helpText(HelpPlatform platform) {
            "                    портов для Zabbix, порты не открываются); не вместе с --json\n"
            "  --output FILE     с --format prometheus: записать метрики в FILE целиком, через\n"
            "                    временный файл в той же папке, также при ошибке в командной\n"
-           "                    строке; не записан — код 73\n"(
-               windows ? "  --help, -h, /?    эта справка\n"
-                       : "  --help, -h        эта справка\n") +
+           "                    строке; не записан — код 73\n" +
+           (windows ? "  --help, -h, /?    эта справка\n" : "  --help, -h        эта справка\n") +
            "  --version         версия программы\n"
            "\n" +
            (windows ? settingsAndStopWindows() : settingsAndStopPosix()) +

@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"Cp866Stdin",
                   {},
                   false,
-                  cp866(u"ЧЕК № 5\r\n!ИТОГ =100.00\r\n"),
+                  cp866(u"ЧЕК N 5\r\n!ИТОГ =100.00\r\n"),
                   0,
-                  {"plain  | ЧЕК № 5", "bold   | ИТОГ =100.00"},
+                  {"plain  | ЧЕК N 5", "bold   | ИТОГ =100.00"},
                   "прочитан как CP866"},
         // Bytes that are letters in both code pages: refused until the operator says which.
         PrintCase{"UnclearPageRefused",

@@ -42,7 +42,23 @@ struct Place {
     int left, top, width, height;
 };
 
-const wchar_t *const kTabNames[] = {L"Подключение ФР", L"Запрос состояния", L"Печать"};
+const wchar_t *const kTabNames[] = {L"По&дключение ФР", L"Запрос состо&яния", L"П&ечать"};
+
+// The letter after a caption's '&'; none when it has none.
+wchar_t mnemonicOf(const wchar_t *caption) {
+    for (const wchar_t *c = caption; *c; ++c)
+        if (*c == L'&' && c[1]) {
+            if (c[1] != L'&') return c[1];
+            ++c;
+        }
+    return 0;
+}
+
+bool sameLetter(wchar_t a, wchar_t b) {
+    if (!a || !b) return false;
+    return CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(a))) ==
+           CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(b)));
+}
 
 HWND child(HWND parent, const wchar_t *cls, const wchar_t *text, DWORD style, int id,
            DWORD exStyle = 0) {
@@ -176,14 +192,14 @@ HWND MainWindow::control(Control which) const {
 void MainWindow::createMenu() {
     menu_ = CreateMenu();
     sampleMenu_ = CreatePopupMenu();
-    AppendMenuW(sampleMenu_, MF_STRING, kIdN2, L"Открыть");
-    AppendMenuW(sampleMenu_, MF_STRING, kIdN3, L"Сохранить");
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sampleMenu_), L"Образец чека");
+    AppendMenuW(sampleMenu_, MF_STRING, kIdN2, L"&Открыть\tCtrl+O");
+    AppendMenuW(sampleMenu_, MF_STRING, kIdN3, L"&Сохранить\tCtrl+S");
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sampleMenu_), L"Образец &чека");
     logMenu_ = CreatePopupMenu();
-    AppendMenuW(logMenu_, MF_STRING, kIdShowLog, L"Журнал обмена");
-    AppendMenuW(logMenu_, MF_STRING, kIdSaveLog, L"Сохранить журнал…");
-    AppendMenuW(logMenu_, MF_STRING, kIdClearLog, L"Очистить журнал");
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_), L"Журнал");
+    AppendMenuW(logMenu_, MF_STRING, kIdShowLog, L"Журнал &обмена");
+    AppendMenuW(logMenu_, MF_STRING, kIdSaveLog, L"&Сохранить журнал…");
+    AppendMenuW(logMenu_, MF_STRING, kIdClearLog, L"О&чистить журнал");
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_), L"&Журнал");
     SetMenu(hwnd_, menu_);
 }
 
@@ -206,15 +222,16 @@ void MainWindow::createControls() {
     SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     HWND connect = pages_[0];
-    label42_ = child(connect, L"STATIC", L"СОМ порт", SS_LEFT, kIdLabel42);
+    label42_ = child(connect, L"STATIC", L"СО&М порт", SS_LEFT, kIdLabel42);
     comboBox1_ = child(connect, WC_COMBOBOXW, L"",
                        CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kIdComboBox1);
-    label43_ = child(connect, L"STATIC", L"Скорость", SS_LEFT, kIdLabel43);
+    label43_ = child(connect, L"STATIC", L"С&корость", SS_LEFT, kIdLabel43);
     comboBox2_ = child(connect, WC_COMBOBOXW, L"",
                        CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kIdComboBox2);
-    button4_ = child(connect, WC_BUTTONW, L"Подключить ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton4);
-    button12_ = child(connect, WC_BUTTONW, L"Поиск ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton12);
-    label34_ = child(connect, L"STATIC", L"Пароль (00-30h)", SS_LEFT, kIdLabel34);
+    button4_ =
+        child(connect, WC_BUTTONW, L"Подключи&ть ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton4);
+    button12_ = child(connect, WC_BUTTONW, L"Пои&ск ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton12);
+    label34_ = child(connect, L"STATIC", L"Паро&ль (00-30h)", SS_LEFT, kIdLabel34);
     edit33_ =
         child(connect, WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, kIdEdit33, WS_EX_CLIENTEDGE);
     addItems(comboBox1_, kPortChoices);
@@ -224,17 +241,18 @@ void MainWindow::createControls() {
     portTextBefore_ = windowText(comboBox1_);
 
     HWND status = pages_[1];
-    button2_ =
-        child(status, WC_BUTTONW, L"Запрос кода состояния", BS_PUSHBUTTON | WS_TABSTOP, kIdButton2);
+    button2_ = child(status, WC_BUTTONW, L"Запрос кода сос&тояния", BS_PUSHBUTTON | WS_TABSTOP,
+                     kIdButton2);
     // Word wrap: no horizontal scrolling; no scroll bars.
     memo1_ = child(status, WC_EDITW, L"\r\n\r\n\r\n",
                    ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP, kIdMemo1,
                    WS_EX_CLIENTEDGE);
     SetWindowTextW(memo1_, L"\r\n\r\n\r\n");
-    button15_ = child(status, WC_BUTTONW, L"Состояние ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton15);
+    button15_ =
+        child(status, WC_BUTTONW, L"&Состояние ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton15);
 
     HWND print = pages_[2];
-    button48_ = child(print, WC_BUTTONW, L"Печать", BS_PUSHBUTTON | WS_TABSTOP, kIdButton48);
+    button48_ = child(print, WC_BUTTONW, L"Печ&ать", BS_PUSHBUTTON | WS_TABSTOP, kIdButton48);
     memo2_ = child(print, WC_EDITW, L"",
                    ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
                    kIdMemo2, WS_EX_CLIENTEDGE);
@@ -669,6 +687,20 @@ bool MainWindow::translate(MSG &message) {
                 return true;
             }
             break;
+        case 'O':
+        case 'S':
+            // The sample file's Ctrl+O and Ctrl+S, as its menu items say.
+            if (control && !shift) {
+                const bool open = message.wParam == 'O';
+                if (GetMenuState(sampleMenu_, open ? kIdN2 : kIdN3, MF_BYCOMMAND) & MF_GRAYED)
+                    return true;
+                if (open)
+                    presenter_->N2Click();
+                else
+                    presenter_->N3Click();
+                return true;
+            }
+            break;
         case VK_NEXT:
         case VK_PRIOR:
             if (control) {
@@ -688,6 +720,14 @@ bool MainWindow::translate(MSG &message) {
             break;
         }
     }
+    // Alt+letter of a tab turns to its page; the page's own controls take theirs after.
+    if (message.message == WM_SYSCHAR)
+        for (int i = 0; i < 3; ++i)
+            if (sameLetter(mnemonicOf(kTabNames[i]), static_cast<wchar_t>(message.wParam))) {
+                selectTab(i);
+                SetFocus(tabs_);
+                return true;
+            }
     return IsDialogMessageW(hwnd_, &message) != FALSE;
 }
 

@@ -12,6 +12,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A caption as it reads: without the '&' that marks its Alt+letter.
+std::wstring withoutMnemonic(std::wstring text) {
+    if (const auto at = text.find(L'&'); at != std::wstring::npos) text.erase(at, 1);
+    return text;
+}
+
 const std::wstring kReady = L"00-Ошибок нет";
 
 const std::vector<std::string> kInitialTape = {
@@ -115,7 +121,7 @@ TEST_F(Exchanges, TheSearchFindsTheRegisterAtAnotherPortAndSpeed) {
     setText(Control::ComboBox1, L"COM1");
     setText(Control::ComboBox2, L"9600");
     click(Control::Button12);
-    EXPECT_EQ(text(Control::Button12), L"Остановить поиск");
+    EXPECT_EQ(text(Control::Button12), L"О&становить поиск");
     EXPECT_FALSE(IsWindowEnabled(control(Control::ComboBox1)));
     // The boxes follow the search as it goes, with the progress bar showing its step.
     ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(w.progressBar()) != FALSE; }));
@@ -125,7 +131,7 @@ TEST_F(Exchanges, TheSearchFindsTheRegisterAtAnotherPortAndSpeed) {
     EXPECT_EQ(text(Control::ComboBox2), L"115200");
     EXPECT_EQ(panel(0), platform::wideFromUtf8(simPort));
     EXPECT_EQ(panel(1), kReady);
-    EXPECT_EQ(text(Control::Button12), L"Поиск ФР");
+    EXPECT_EQ(text(Control::Button12), L"Пои&ск ФР");
     EXPECT_TRUE(IsWindowEnabled(control(Control::ComboBox1)));
     EXPECT_FALSE(IsWindowVisible(w.progressBar()));
 }
@@ -223,7 +229,7 @@ TEST_F(Exchanges, EveryExchangeStopsAtOnce) {
                 SendMessageW(control(c.button), BM_CLICK, 0, 0);
             }
             // Acknowledged at once, before the exchange's end comes back.
-            EXPECT_EQ(text(c.button), L"Остановка…");
+            EXPECT_EQ(withoutMnemonic(text(c.button)), L"Остановка…");
         }
         ASSERT_TRUE(waitForExchange(5000));
         EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));

@@ -39,9 +39,9 @@ using WindowForm = WindowTest;
 TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
     win::MainWindow &w = open();
     EXPECT_EQ(text(w.handle()), L"Vemo-03  ПЕЧАТЬ v2");
-    EXPECT_EQ(tabName(w.tabs(), 0), L"Подключение ФР");
-    EXPECT_EQ(tabName(w.tabs(), 1), L"Запрос состояния");
-    EXPECT_EQ(tabName(w.tabs(), 2), L"Печать");
+    EXPECT_EQ(tabName(w.tabs(), 0), L"По&дключение ФР");
+    EXPECT_EQ(tabName(w.tabs(), 1), L"Запрос состо&яния");
+    EXPECT_EQ(tabName(w.tabs(), 2), L"П&ечать");
     EXPECT_EQ(w.selectedTab(), 0);
     struct Shown {
         Control control;
@@ -49,14 +49,14 @@ TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
     };
     for (const Shown &c :
          {Shown{Control::ComboBox1, L"COM1"}, Shown{Control::ComboBox2, L"115200"},
-          Shown{Control::Edit33, L"30"}, Shown{Control::Button4, L"Подключить ФР"},
-          Shown{Control::Button12, L"Поиск ФР"}, Shown{Control::Button15, L"Состояние ФР"},
-          Shown{Control::Button2, L"Запрос кода состояния"}, Shown{Control::Button48, L"Печать"},
+          Shown{Control::Edit33, L"30"}, Shown{Control::Button4, L"Подключи&ть ФР"},
+          Shown{Control::Button12, L"Пои&ск ФР"}, Shown{Control::Button15, L"&Состояние ФР"},
+          Shown{Control::Button2, L"Запрос кода сос&тояния"}, Shown{Control::Button48, L"Печ&ать"},
           Shown{Control::Memo1, L"\r\n\r\n\r\n"}})
         EXPECT_EQ(text(c.control), c.text);
     for (auto [id, label] :
-         {std::pair{win::kIdLabel42, L"СОМ порт"}, std::pair{win::kIdLabel43, L"Скорость"},
-          std::pair{win::kIdLabel34, L"Пароль (00-30h)"}})
+         {std::pair{win::kIdLabel42, L"СО&М порт"}, std::pair{win::kIdLabel43, L"С&корость"},
+          std::pair{win::kIdLabel34, L"Паро&ль (00-30h)"}})
         EXPECT_EQ(text(GetDlgItem(w.page(0), id)), label);
     EXPECT_EQ(SendMessageW(control(Control::ComboBox1), CB_GETCOUNT, 0, 0), 9);
     EXPECT_EQ(SendMessageW(control(Control::ComboBox2), CB_GETCOUNT, 0, 0), 7);
@@ -67,15 +67,25 @@ TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
     EXPECT_EQ(panel(0), L"");
     EXPECT_EQ(panel(1), L"");
 
-    EXPECT_EQ(menuText(w.menu(), 0), L"Образец чека");
-    EXPECT_EQ(menuText(w.menu(), 1), L"Журнал");
+    EXPECT_EQ(menuText(w.menu(), 0), L"Образец &чека");
+    EXPECT_EQ(menuText(w.menu(), 1), L"&Журнал");
     HMENU sampleMenu = GetSubMenu(w.menu(), 0);
-    EXPECT_EQ(menuText(sampleMenu, 0), L"Открыть");
-    EXPECT_EQ(menuText(sampleMenu, 1), L"Сохранить");
+    EXPECT_EQ(menuText(sampleMenu, 0), L"&Открыть\tCtrl+O");
+    EXPECT_EQ(menuText(sampleMenu, 1), L"&Сохранить\tCtrl+S");
     HMENU logMenu = GetSubMenu(w.menu(), 1);
-    EXPECT_EQ(menuText(logMenu, 0), L"Журнал обмена");
-    EXPECT_EQ(menuText(logMenu, 1), L"Сохранить журнал…");
-    EXPECT_EQ(menuText(logMenu, 2), L"Очистить журнал");
+    EXPECT_EQ(menuText(logMenu, 0), L"Журнал &обмена");
+    EXPECT_EQ(menuText(logMenu, 1), L"&Сохранить журнал…");
+    EXPECT_EQ(menuText(logMenu, 2), L"О&чистить журнал");
+}
+
+// Alt and a tab's letter turn to that page, whichever page shows, as in the Qt window.
+TEST_F(WindowForm, AltAndATabsLetterTurnsToItsPage) {
+    win::MainWindow &w = open();
+    for (auto [letter, page] : {std::pair{L'я', 1}, std::pair{L'Е', 2}, std::pair{L'д', 0}}) {
+        MSG msg{w.handle(), WM_SYSCHAR, static_cast<WPARAM>(letter), 1 << 29, GetTickCount(), {}};
+        EXPECT_TRUE(w.translate(msg));
+        EXPECT_EQ(w.selectedTab(), page) << "Alt+" << static_cast<int>(letter);
+    }
 }
 
 // Tab walks each page in the Qt window's order, from a memo too, and wraps through the tabs.

@@ -93,12 +93,14 @@ before=$(wc -l <"$work/tape")
 run print-tcp 0 print --quiet --port "tcp://127.0.0.1:$raw" --password 30 "$work/receipt.txt" &&
     { [ "$(wc -l <"$work/tape")" -gt "$before" ] || fail "print-tcp: nothing on the tape"; }
 
-# Nothing listens at a port just found free: refused, in Russian, with the Winsock code.
+# Nothing listens at a port just found free: refused, in Russian, with the Winsock code (read
+# back as UTF-8: redirected text otherwise follows the console's code page).
 closed=$(free_port)
-run refused 69 status --port "tcp://127.0.0.1:$closed" --password 30 &&
+run refused 69 status --port "tcp://127.0.0.1:$closed" --password 30 --encoding utf-8 &&
     { grep -q 'отказал в соединении.*WSAECONNREFUSED' "$work/refused.err" ||
         fail "refused: not worded: $(cat "$work/refused.err")"; }
-run no-such-host 69 status --port "tcp://tarvel-no-such-host.invalid:4000" --password 30 &&
+run no-such-host 69 status --port "tcp://tarvel-no-such-host.invalid:4000" --password 30 \
+    --encoding utf-8 &&
     { grep -q 'не найден' "$work/no-such-host.err" ||
         fail "no-such-host: not worded: $(cat "$work/no-such-host.err")"; }
 

@@ -65,7 +65,7 @@ check_port "COM15 of the registry's list, by its friendly name" \
     '"name":"COM15","kind":"usb","device":"\\\\\\\\.\\\\COM15","byId":"\\\\Device\\\\TarvelUsbSer0","description":"\\\\\\\\.\\\\COM15 — USB-SERIAL CH340 (COM15)'
 
 # С, О and М typed in Cyrillic: no such port, and the hint names the Latin form.
-"$wine_run" "$cli" status --port "СОМ10" --speed 115200 >"$work/cyrillic.out" \
+"$wine_run" "$cli" status --port "СОМ10" --speed 115200 --encoding utf-8 >"$work/cyrillic.out" \
     2>"$work/cyrillic.err" </dev/null
 status=$?
 [ $status -eq 69 ] || fail "Cyrillic СОМ10: exit status $status, not 69"

@@ -19,13 +19,13 @@ grep -qF 'HKEY_CURRENT_USER\Print_Tarvel' "$work/help" && ! grep -q 'TARVEL_PORT
 
 # (value, what the message must name): each refused before any port is touched.
 reg add 'HKCU\Print_Tarvel\Skor' /v skt /d 9б00 /f
-"$wine_run" "$cli" status --port COM3 >"$work/out" 2>"$work/err" </dev/null
+"$wine_run" "$cli" status --port COM3 --encoding utf-8 >"$work/out" 2>"$work/err" </dev/null
 status=$?
 [ $status -eq 78 ] || fail "a bad speed in the registry: exit status $status, not 78"
 grep -qF 'параметр skt в разделе реестра HKEY_CURRENT_USER\Print_Tarvel\Skor' "$work/err" &&
     echo "ok   a bad speed is named as a registry value" || fail "bad speed: $(cat "$work/err")"
 reg add 'HKCU\Print_Tarvel\Port' /v prt /d '' /f
-"$wine_run" "$cli" mode --speed 9600 >"$work/out" 2>"$work/err" </dev/null
+"$wine_run" "$cli" mode --speed 9600 --encoding utf-8 >"$work/out" 2>"$work/err" </dev/null
 status=$?
 [ $status -eq 78 ] || fail "an empty port in the registry: exit status $status, not 78"
 grep -qF 'параметр prt в разделе реестра HKEY_CURRENT_USER\Print_Tarvel\Port' "$work/err" &&

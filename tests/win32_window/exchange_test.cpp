@@ -168,7 +168,8 @@ TEST_F(Exchanges, MarkersAloneSendTheirStylesFramesByteForByte) {
     EXPECT_EQ(got, expected);
 }
 
-// A line with a character the register cannot print is refused whole, naming it: nothing sent.
+// A line with a character the register cannot print is refused whole, naming it, with the
+// window's caption and the cursor on the character: nothing sent.
 TEST_F(Exchanges, AnUnprintableCharacterIsNamedAndNothingIsSent) {
     connectTo(simPort);
     const std::size_t before = received(trace).size();
@@ -176,11 +177,17 @@ TEST_F(Exchanges, AnUnprintableCharacterIsNamedAndNothingIsSent) {
     click(Control::Button48);
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].caption, L"Error");
+    EXPECT_EQ(dialogs.messages[0].caption, L"Tarvel Print");
     EXPECT_EQ(dialogs.messages[0].flags, static_cast<UINT>(MB_ICONERROR));
     EXPECT_NE(dialogs.messages[0].text.find(L"Строка 2, позиция 1"), std::wstring::npos)
         << platform::utf8FromWide(dialogs.messages[0].text);
     EXPECT_EQ(received(trace).size(), before);
+    // The selection covers both halves of the character, after "ИТОГ" and its CR LF.
+    DWORD start = 0, end = 0;
+    SendMessageW(control(Control::Memo2), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 6u);
+    EXPECT_EQ(end, 8u);
 }
 
 // Each exchange waits on a register that never answers; Esc or its button stops it at once,

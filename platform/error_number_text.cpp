@@ -34,6 +34,8 @@ std::string errorNumberText(int error) {
         return "открыто слишком много файлов";
     case ENOTTY:
         return "устройство — не терминал";
+    case EFBIG:
+        return "файл слишком большой";
     case ENOSPC:
         return "на диске не осталось места";
     case EROFS:

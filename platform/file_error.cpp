@@ -1,6 +1,7 @@
 // The operator's words for a refused file: the same reason wherever a file is read or saved.
 #include "platform/file_error.h"
 
+#include "platform/error_number_text.h"
 #include "platform/shown_text.h"
 
 namespace tarvel::platform {
@@ -24,6 +25,13 @@ std::string notRegularReason(FileKind kind) {
     return "это не обычный файл.";
 }
 
+// An errno value in the tool's own words, so the reason does not change with the machine's
+// language; a Win32 code keeps the system's (already localised) text.
+std::string systemReason(const std::error_code &code) {
+    if (code.category() == std::generic_category()) return errorNumberText(code.value());
+    return systemMessage(code);
+}
+
 } // namespace
 
 std::string fileErrorReason(const FileError &error) {
@@ -32,7 +40,7 @@ std::string fileErrorReason(const FileError &error) {
     case FileError::Kind::TooBig:
         return std::string();
     case FileError::Kind::System:
-        return systemMessage(error.code);
+        return systemReason(error.code);
     case FileError::Kind::NotRegular:
         return notRegularReason(error.fileKind);
     case FileError::Kind::ForeignSymlink:
@@ -46,7 +54,7 @@ std::string fileErrorReason(const FileError &error) {
                "» есть и другие имена (жёсткие ссылки), а сам он чужой или лежит в общей папке; в "
                "него не сохраняем.";
     case FileError::Kind::LostInPlace:
-        return systemMessage(error.code) +
+        return systemReason(error.code) +
                ". Файл перезаписывался на месте, и его прежнее содержимое потеряно.";
     }
     return std::string();

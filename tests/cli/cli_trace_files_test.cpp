@@ -73,7 +73,7 @@ TEST_F(CliTest, AFailedTraceWriteIsToldOnceAndTheExchangeGoesOn) {
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(countOf(r.err, "журнал обмена больше не пишется"), 1) << r.err;
-    EXPECT_NE(r.err.find(trace.string() + ": " + std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(trace.string() + ": файл слишком большой"), std::string::npos) << r.err;
     const std::string text = fileContents(trace);
     EXPECT_LE(text.size(), 200u);
     EXPECT_TRUE(!text.empty() && text.back() == '\n') << "no line cut off: " << text;

@@ -48,6 +48,26 @@ std::string reason(int error) {
     return std::system_category().message(error);
 }
 
+// The operator's words for the system's refusals the tests meet: the tool's own, whatever the
+// machine's language.
+std::string operatorWords(int error) {
+    switch (error) {
+    case EPERM:
+        return "операция не разрешена";
+    case ENOENT:
+        return "нет такого файла или папки";
+    case EACCES:
+        return "доступ запрещён";
+    case ENOTDIR:
+        return "часть пути — не папка";
+    case EFBIG:
+        return "файл слишком большой";
+    case ENOSPC:
+        return "на диске не осталось места";
+    }
+    return "errno " + std::to_string(error);
+}
+
 void put(const std::string &file, const std::string &bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -326,7 +346,7 @@ TEST_P(SharedFolderFiles, AnotherUsersFileIsNeverWrittenIntoByAnyWriter) {
             c.fileOwner != kOperator) {
             // Never written in place, and the sticky bit keeps the rename from replacing a file
             // that is not the operator's: the kernel refuses, the file stays as it was.
-            EXPECT_EQ(*result, file + ": " + reason(EPERM));
+            EXPECT_EQ(*result, file + ": " + operatorWords(EPERM));
             EXPECT_EQ(fileContents(file), "colleague's line\n");
             continue;
         }
@@ -475,7 +495,7 @@ TEST_F(FileWrites, TraceTakesOnlyARegularFileAndNeverWaitsOnAPipe) {
         {"/dev/full", "это устройство, а не обычный файл."},
         {"/dev/null", "это устройство, а не обычный файл."},
         {path("folder"), "это папка, а не файл."},
-        {path("missing/trace.log"), reason(ENOENT)},
+        {path("missing/trace.log"), operatorWords(ENOENT)},
     };
     for (const auto &refused : refusals) {
         SCOPED_TRACE(refused.file);
@@ -582,7 +602,7 @@ TEST_F(FileWrites, FirstFailedTraceWriteIsToldOnceAndEndsTheTrace) {
 
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(trace.failed());
-    EXPECT_EQ(told, file + ": " + reason(EFBIG));
+    EXPECT_EQ(told, file + ": " + operatorWords(EFBIG));
     expectWholeLines(file);
     EXPECT_LE(fileContents(file).size(), 1000u);
 }
@@ -625,7 +645,7 @@ TEST_F(FileWrites, ATraceOnAFullFileSystemIsToldOnce) {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
-    EXPECT_EQ(message, "1|whole|" + mountPoint + "/trace.log: " + reason(ENOSPC));
+    EXPECT_EQ(message, "1|whole|" + mountPoint + "/trace.log: " + operatorWords(ENOSPC));
 }
 
 TEST_F(FileWrites, TwoRunsAppendingToOneTraceNeverTearALine) {

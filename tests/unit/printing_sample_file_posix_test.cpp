@@ -37,6 +37,26 @@ std::string reason(int error) {
     return std::system_category().message(error);
 }
 
+// The operator's words for the system's refusals the tests meet: the tool's own, whatever the
+// machine's language.
+std::string operatorWords(int error) {
+    switch (error) {
+    case EPERM:
+        return "операция не разрешена";
+    case ENOENT:
+        return "нет такого файла или папки";
+    case EACCES:
+        return "доступ запрещён";
+    case ENOTDIR:
+        return "часть пути — не папка";
+    case EFBIG:
+        return "файл слишком большой";
+    case ENOSPC:
+        return "на диске не осталось места";
+    }
+    return "errno " + std::to_string(error);
+}
+
 class PrintingSampleFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -162,7 +182,7 @@ TEST_F(PrintingSampleFile, EveryByteButTheBreaksSurvivesOpenThenSave) {
 
 TEST_F(PrintingSampleFile, MissingFileIsNamed) {
     const std::string file = path("missing.txt");
-    expectRefusal(readSampleFile(file), file, reason(ENOENT));
+    expectRefusal(readSampleFile(file), file, operatorWords(ENOENT));
     EXPECT_TRUE(entries().empty()) << "opening creates nothing";
 }
 
@@ -204,14 +224,14 @@ TEST_F(PrintingSampleFile, UnreadableFileIsNamed) {
     const std::string file = path("secret.txt");
     put(file, "text");
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-    expectRefusal(readSampleFile(file), file, reason(EACCES));
+    expectRefusal(readSampleFile(file), file, operatorWords(EACCES));
 }
 
 TEST_F(PrintingSampleFile, SaveUnderAFileFailsAndCreatesNothing) {
     const std::string blocker = path("file.txt");
     put(blocker, "keep");
     const std::string file = blocker + "/child.txt";
-    expectRefusal(writeSampleFile(file, kSample), file, reason(ENOTDIR));
+    expectRefusal(writeSampleFile(file, kSample), file, operatorWords(ENOTDIR));
     EXPECT_EQ(fileContents(blocker), "keep");
     EXPECT_EQ(entries(), std::set<std::string>{"file.txt"});
 }
@@ -238,7 +258,7 @@ TEST_F(PrintingSampleFile, FailedWriteLeavesTheOldFileWholeAndNoTemporary) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    expectRefusal(result, file, reason(EFBIG));
+    expectRefusal(result, file, operatorWords(EFBIG));
     EXPECT_EQ(fileContents(file), "old receipt\r\n");
     EXPECT_EQ(entries(), std::set<std::string>{"receipt.txt"});
 }
@@ -390,7 +410,7 @@ TEST_P(PrintingSampleFileShared, SaveKeepsOwnerGroupAndLinksOrRefuses) {
     switch (c.outcome) {
     case SharedSaveCase::Outcome::Refused:
         EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find(reason(EACCES)), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(operatorWords(EACCES)), std::string::npos) << result.error;
         EXPECT_EQ(fileContents(file), "old receipt\r\n");
         break;
     case SharedSaveCase::Outcome::InPlace:
@@ -457,7 +477,7 @@ TEST_F(PrintingSampleFile, AnInPlaceSaveThatCannotFitLeavesTheOldFileWhole) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    expectRefusal(result, file, reason(EFBIG));
+    expectRefusal(result, file, operatorWords(EFBIG));
     EXPECT_EQ(result.error.find("потеряно"), std::string::npos) << result.error;
     EXPECT_EQ(fileContents(file), "old receipt\r\n");
 }

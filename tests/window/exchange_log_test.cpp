@@ -168,6 +168,32 @@ TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
     EXPECT_EQ(lines.value(at + 2).trimmed(), "86 09 A8 09 E0 09 AD 09 AE 03 **");
 }
 
+// After a line the register refused, or one sent into a line that went away, the next line's
+// probe is our own lone ENQ: the log names it so, and never takes it for a piece of the failed
+// line's frame.
+TEST_F(ExchangeLogTest, TheProbeAfterAFailedPrintLineIsLoggedAsAProbe) {
+    const struct {
+        const char *fault;
+        const char *probe;
+    } cases[] = {{"frame-answer=15@2", "ПК→ФР  05                 ENQ"},
+                 {"hangup@2", "ПК→ФР  05                 ENQ (не отправлено)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        TForm1 &w = connectTo({"--fault", c.fault}); // frame 1 is the connect's status query
+        openLog();
+        logKeeper().clearAction()->trigger();
+        w.Memo2->setPlainText(QStringLiteral("Итог\nВсего"));
+        click(w.Button48);
+        const QStringList lines = steps();
+        const qsizetype second = lines.indexOf("—— Печать: строка 2 из 2");
+        ASSERT_GE(second, 0) << str(lines);
+        EXPECT_EQ(lines.value(second + 1), QString::fromUtf8(c.probe)) << str(lines);
+        EXPECT_FALSE(lines.join('\n').contains("начало которого не записано")) << str(lines);
+        closeWindow();
+        register_.reset();
+    }
+}
+
 TEST_F(ExchangeLogTest, ASilentRegisterLeavesItsTimeOutAndTheTraceFileMatchesTheView) {
     register_ = std::make_unique<SimProcess>(
         std::vector<std::string>{"--name", "COM1", "--probe", "silent"}, portDir.string());

@@ -92,7 +92,7 @@ TEST_F(LogFilesTest, AFailedTraceWriteIsToldOnceAndTheExchangesGoOn) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Журнал обмена больше не пишется в файл: %1: %2")
                                     .arg(QString::fromStdString(trace.string()),
-                                         QString::fromLocal8Bit(std::strerror(EFBIG))));
+                                         QStringLiteral("файл слишком большой")));
     EXPECT_EQ(std::filesystem::file_size(trace), header) << "no part of a line";
     EXPECT_FALSE(panel1().isEmpty()) << "the exchanges went on and reported";
 }

@@ -15,6 +15,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +167,11 @@ SocketOpening lookUp(const std::string &host, const std::string &service, const 
     auto lookup = std::make_shared<Lookup>();
     if (lookup->finished.pollDescriptor() < 0)
         return failed(Kind::System, platform::errorNumberText(errno));
+    // The look-up thread takes no signals (it inherits the mask it is started with): Ctrl+C and
+    // SIGTERM go to a thread that waits, whose stop they must wake.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
     std::thread([lookup, host, service] {
         addrinfo wanted = hints(false);
         addrinfo *result = nullptr;
@@ -177,6 +184,7 @@ SocketOpening lookUp(const std::string &host, const std::string &service, const 
         }
         lookup->finished.wake();
     }).detach();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     for (;;) {
         {
             const std::lock_guard lock(lookup->mutex);

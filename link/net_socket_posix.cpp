@@ -16,7 +16,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "app/tform1_form.h"
 
 #include "link/port_choices.h"
+#include "operator/window_captions.h"
 #include "printing/sample_receipt.h"
 
 #include <QApplication>
@@ -20,10 +21,18 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Vemo-03  ПЕЧАТЬ v2");
 constexpr int kClientWidth = 597;
 constexpr int kClientHeight = 450;
 constexpr int kStatusBarHeight = 19;
+
+QString qtText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A caption as a screen reader says it: without the '&' of its Alt+letter.
+QString withoutMnemonic(const QString &text) {
+    return qtText(tarvel::captions::withoutMnemonic(text.toStdString()));
+}
 
 QLabel *placeLabel(QWidget *page, const char *name, const QString &text, int left, int top) {
     auto *label = new QLabel(text, page);
@@ -33,13 +42,6 @@ QLabel *placeLabel(QWidget *page, const char *name, const QString &text, int lef
     return label;
 }
 
-// A caption as a screen reader says it: without the '&' of its Alt+letter ("&&" is one '&').
-QString withoutMnemonic(QString text) {
-    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
-        .remove(QChar('&'))
-        .replace(QChar(1), QChar('&'));
-}
-
 QPushButton *placeButton(QWidget *page, const char *name, const QString &text, QRect geometry) {
     auto *button = new QPushButton(text, page);
     button->setObjectName(name);
@@ -47,10 +49,6 @@ QPushButton *placeButton(QWidget *page, const char *name, const QString &text, Q
     // Enter and Return press the focused button, as Space does.
     button->setAutoDefault(true);
     return button;
-}
-
-QString qtText(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <std::size_t N> QStringList choices(const std::array<std::string_view, N> &list) {
@@ -79,7 +77,7 @@ QComboBox *placeCombo(QWidget *page, const char *name, QLabel *label, const QStr
 
 void TForm1Form::setupUi(QMainWindow *form) {
     form->setObjectName("TForm1");
-    form->setWindowTitle(kCaption);
+    form->setWindowTitle(qtText(tarvel::captions::kTitle));
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -115,14 +113,14 @@ void TForm1Form::buildStatusBar(QMainWindow *form) {
         panel->setTextFormat(Qt::PlainText); // a port typed as "<b>COM1</b>" shows as typed
         panel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    StatusPanel0->setAccessibleDescription(QStringLiteral("Порт"));
-    StatusPanel1->setAccessibleDescription(QStringLiteral("Состояние связи с ФР"));
+    StatusPanel0->setAccessibleDescription(qtText(tarvel::captions::kPortPanelDescription));
+    StatusPanel1->setAccessibleDescription(qtText(tarvel::captions::kLinkPanelDescription));
     bar->addWidget(StatusPanel0, 0);
     bar->addWidget(StatusPanel1, 1);
 
     SearchProgress = new QProgressBar(bar);
     SearchProgress->setObjectName("SearchProgress");
-    SearchProgress->setAccessibleName(QStringLiteral("Ход обмена"));
+    SearchProgress->setAccessibleName(qtText(tarvel::captions::kProgressName));
     SearchProgress->setFixedWidth(140);
     SearchProgress->setTextVisible(true);
     SearchProgress->hide();
@@ -133,23 +131,24 @@ void TForm1Form::buildStatusBar(QMainWindow *form) {
 void TForm1Form::buildConnectTab() {
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName("TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("По&дключение ФР"));
+    PageControl1->addTab(TabSheet3, qtText(tarvel::captions::kTabs[0]));
 
-    Label42 = placeLabel(TabSheet3, "Label42", QStringLiteral("СО&М порт"), 184, 96);
+    Label42 = placeLabel(TabSheet3, "Label42", qtText(tarvel::captions::kPortLabel), 184, 96);
     ComboBox1 = placeCombo(TabSheet3, "ComboBox1", Label42, choices(tarvel::kPortChoices),
                            qtText(tarvel::kDefaultPort), {144, 112, 140, 21});
-    Label43 = placeLabel(TabSheet3, "Label43", QStringLiteral("С&корость"), 184, 144);
+    Label43 = placeLabel(TabSheet3, "Label43", qtText(tarvel::captions::kSpeedLabel), 184, 144);
     ComboBox2 = placeCombo(TabSheet3, "ComboBox2", Label43, choices(tarvel::kSpeedChoices),
                            qtText(tarvel::kDefaultSpeed), {144, 160, 140, 21});
-    Label34 = placeLabel(TabSheet3, "Label34", QStringLiteral("Паро&ль (00-30h)"), 168, 192);
+    Label34 = placeLabel(TabSheet3, "Label34", qtText(tarvel::captions::kPasswordLabel), 168, 192);
     Edit33 = new QLineEdit(TabSheet3);
     Edit33->setObjectName("Edit33");
     Edit33->setGeometry(144, 208, 140, 21);
     Edit33->setAccessibleName(withoutMnemonic(Label34->text()));
     Label34->setBuddy(Edit33);
-    Button4 =
-        placeButton(TabSheet3, "Button4", QStringLiteral("Подключи&ть ФР"), {336, 112, 129, 25});
-    Button12 = placeButton(TabSheet3, "Button12", QStringLiteral("Пои&ск ФР"), {336, 160, 129, 25});
+    Button4 = placeButton(TabSheet3, "Button4", qtText(tarvel::captions::kConnectButton),
+                          {336, 112, 129, 25});
+    Button12 = placeButton(TabSheet3, "Button12", qtText(tarvel::captions::kSearchButton),
+                           {336, 160, 129, 25});
 
     QWidget::setTabOrder(ComboBox1, ComboBox2);
     QWidget::setTabOrder(ComboBox2, Button4);
@@ -160,7 +159,7 @@ void TForm1Form::buildConnectTab() {
 void TForm1Form::buildStatusTab() {
     TabSheet4 = new QWidget;
     TabSheet4->setObjectName("TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Запрос состо&яния"));
+    PageControl1->addTab(TabSheet4, qtText(tarvel::captions::kTabs[1]));
 
     Memo1 = new QPlainTextEdit(TabSheet4);
     Memo1->setObjectName("Memo1");
@@ -174,10 +173,10 @@ void TForm1Form::buildStatusTab() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setPlainText(QStringLiteral("\n\n\n"));
-    Memo1->setAccessibleName(QStringLiteral("Ответ ФР"));
-    Button15 =
-        placeButton(TabSheet4, "Button15", QStringLiteral("&Состояние ФР"), {392, 136, 145, 25});
-    Button2 = placeButton(TabSheet4, "Button2", QStringLiteral("Запрос кода сос&тояния"),
+    Memo1->setAccessibleName(qtText(tarvel::captions::kAnswerMemoName));
+    Button15 = placeButton(TabSheet4, "Button15", qtText(tarvel::captions::kStateButton),
+                           {392, 136, 145, 25});
+    Button2 = placeButton(TabSheet4, "Button2", qtText(tarvel::captions::kStateCodeButton),
                           {392, 184, 145, 25});
 
     QWidget::setTabOrder(Button2, Memo1);
@@ -187,7 +186,7 @@ void TForm1Form::buildStatusTab() {
 void TForm1Form::buildPrintTab() {
     TabSheet11 = new QWidget;
     TabSheet11->setObjectName("TabSheet11");
-    PageControl1->addTab(TabSheet11, QStringLiteral("П&ечать"));
+    PageControl1->addTab(TabSheet11, qtText(tarvel::captions::kTabs[2]));
 
     Memo2 = new QPlainTextEdit(TabSheet11);
     Memo2->setObjectName("Memo2");
@@ -202,8 +201,9 @@ void TForm1Form::buildPrintTab() {
     Memo2->setPlainText(
         QString::fromUtf8(tarvel::kInitialSampleText.data(),
                           static_cast<qsizetype>(tarvel::kInitialSampleText.size())));
-    Memo2->setAccessibleName(QStringLiteral("Образец чека"));
-    Button48 = placeButton(TabSheet11, "Button48", QStringLiteral("Печ&ать"), {408, 184, 105, 25});
+    Memo2->setAccessibleName(qtText(tarvel::captions::kSampleMemoName));
+    Button48 = placeButton(TabSheet11, "Button48", qtText(tarvel::captions::kPrintButton),
+                           {408, 184, 105, 25});
 
     QWidget::setTabOrder(Button48, Memo2);
 }
@@ -211,12 +211,12 @@ void TForm1Form::buildPrintTab() {
 void TForm1Form::buildMenu(QMainWindow *form) {
     QMenuBar *bar = form->menuBar();
     bar->setObjectName("MainMenu1");
-    N1 = bar->addMenu(QStringLiteral("Образец &чека"));
+    N1 = bar->addMenu(qtText(tarvel::captions::kSampleMenu));
     N1->setObjectName("N1");
-    N2 = N1->addAction(QStringLiteral("&Открыть"));
+    N2 = N1->addAction(qtText(tarvel::captions::kOpenItem));
     N2->setObjectName("N2");
     N2->setShortcut(QKeySequence::Open);
-    N3 = N1->addAction(QStringLiteral("&Сохранить"));
+    N3 = N1->addAction(qtText(tarvel::captions::kSaveItem));
     N3->setObjectName("N3");
     N3->setShortcut(QKeySequence::Save);
 }

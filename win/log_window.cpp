@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include "operator/window_captions.h"
 #include "platform/win32_text.h"
+#include "win/accessible_names.h"
 #include "win/main_window.h"
+#include "win/window_proc.h"
 
 namespace tarvel::win {
 
@@ -38,7 +41,7 @@ void LogWindow::create() {
     static const bool registered = [] {
         WNDCLASSEXW cls{};
         cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = &LogWindow::windowProc;
+        cls.lpfnWndProc = &ownedWindowProc<LogWindow, &LogWindow::hwnd_, &LogWindow::handle>;
         cls.hInstance = GetModuleHandleW(nullptr);
         cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -47,10 +50,10 @@ void LogWindow::create() {
     }();
     (void)registered;
     const UINT dpi = windowDpi(owner_);
-    CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"Журнал обмена", WS_OVERLAPPEDWINDOW,
-                    CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(760, static_cast<int>(dpi), 96),
-                    MulDiv(420, static_cast<int>(dpi), 96), owner_, nullptr,
-                    GetModuleHandleW(nullptr), this);
+    CreateWindowExW(
+        WS_EX_CONTROLPARENT, kClass, platform::wideFromUtf8(captions::kLogWindowTitle).c_str(),
+        WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(760, static_cast<int>(dpi), 96),
+        MulDiv(420, static_cast<int>(dpi), 96), owner_, nullptr, GetModuleHandleW(nullptr), this);
     auto make = [](int pixels, const wchar_t *face, DWORD pitch) {
         return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitch, face);
@@ -71,6 +74,7 @@ void LogWindow::create() {
               WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
               kIdView, WS_EX_CLIENTEDGE);
     SendMessageW(view_, EM_SETLIMITTEXT, 0, 0);
+    setAccessibleName(view_, platform::wideFromUtf8(captions::kLogViewName));
     showPassword_ = child(WC_BUTTONW, L"Показывать пароль",
                           WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, kIdShowPassword, 0);
     SendMessageW(note_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -219,23 +223,6 @@ void LogWindow::reload() {
 bool LogWindow::translate(MSG &message) {
     if (!hwnd_ || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) return false;
     return IsDialogMessageW(hwnd_, &message) != FALSE;
-}
-
-LRESULT CALLBACK LogWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto *window =
-            static_cast<LogWindow *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
-        window->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    }
-    auto *window = reinterpret_cast<LogWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        window->hwnd_ = nullptr;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return window->handle(message, wParam, lParam);
 }
 
 LRESULT LogWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 // command line (UTF-16, CommandLineToArgvW) and runs the main window's message loop.
 #include <windows.h>
 
+#include <ole2.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -88,15 +89,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         return kUsageError;
     }
 
-    tarvel::win::MainWindow window;
-    if (traceGiven) {
-        std::string error;
-        if (!window.presenter().exchangeLog().startTrace(tarvel::platform::utf8FromWide(trace),
-                                                         error)) {
-            tell(L"tarvel-print: --trace: " + tarvel::platform::wideFromUtf8(error) + L"\n", true);
-            return 2;
+    // The window's thread is a single-threaded apartment: the accessible objects that its
+    // controls hand to screen readers travel through COM, and so do the system's file dialogs.
+    const HRESULT com = OleInitialize(nullptr);
+    int status = 0;
+    {
+        tarvel::win::MainWindow window;
+        if (traceGiven) {
+            std::string error;
+            if (!window.presenter().exchangeLog().startTrace(tarvel::platform::utf8FromWide(trace),
+                                                             error)) {
+                tell(L"tarvel-print: --trace: " + tarvel::platform::wideFromUtf8(error) + L"\n",
+                     true);
+                status = 2;
+            }
+        }
+        if (status == 0) {
+            window.show(showCommand);
+            status = tarvel::win::MainWindow::runMessageLoop(window);
         }
     }
-    window.show(showCommand);
-    return tarvel::win::MainWindow::runMessageLoop(window);
+    if (SUCCEEDED(com)) OleUninitialize();
+    return status;
 }

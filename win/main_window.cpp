@@ -9,11 +9,15 @@
 
 #include "link/port_choices.h"
 #include "link/port_inventory.h"
+#include "operator/mnemonic.h"
+#include "operator/window_captions.h"
 #include "platform/win32_text.h"
 #include "printing/sample_receipt.h"
 #include "settings/stored_settings.h"
+#include "win/accessible_names.h"
 #include "win/log_window.h"
 #include "win/main_window_view.h"
+#include "win/window_proc.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -28,7 +32,6 @@ using platform::wideFromUtf8;
 
 constexpr wchar_t kWindowClass[] = L"TarvelPrintMainWindow";
 constexpr wchar_t kPageClass[] = L"TarvelPrintPage";
-constexpr wchar_t kCaption[] = L"Vemo-03  ПЕЧАТЬ v2";
 constexpr int kClientWidth = 597;
 constexpr int kClientHeight = 450;
 constexpr int kStatusBarHeight = 19;
@@ -42,16 +45,15 @@ struct Place {
     int left, top, width, height;
 };
 
-const wchar_t *const kTabNames[] = {L"По&дключение ФР", L"Запрос состо&яния", L"П&ечать"};
-
 // The letter after a caption's '&'; none when it has none.
-wchar_t mnemonicOf(const wchar_t *caption) {
-    for (const wchar_t *c = caption; *c; ++c)
-        if (*c == L'&' && c[1]) {
-            if (c[1] != L'&') return c[1];
-            ++c;
-        }
-    return 0;
+wchar_t mnemonicOf(std::string_view caption) {
+    const std::wstring letter = wideFromUtf8(mnemonicLetter(std::string(caption)));
+    return letter.empty() ? 0 : letter[0];
+}
+
+// A caption of the window's, UTF-8, as the Win32 calls take it.
+std::wstring caption(std::string_view text) {
+    return wideFromUtf8(text);
 }
 
 bool sameLetter(wchar_t a, wchar_t b) {
@@ -114,7 +116,7 @@ MainWindow::MainWindow(std::unique_ptr<WindowDialogs> dialogs)
         InitCommonControlsEx(&controls);
         WNDCLASSEXW main{};
         main.cbSize = sizeof main;
-        main.lpfnWndProc = &MainWindow::windowProc;
+        main.lpfnWndProc = &ownedWindowProc<MainWindow, &MainWindow::hwnd_, &MainWindow::handle>;
         main.hInstance = instance;
         main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -138,8 +140,9 @@ MainWindow::MainWindow(std::unique_ptr<WindowDialogs> dialogs)
     (void)registered;
 
     view_ = std::make_unique<View>(*this);
-    CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, kCaption, kStyle, CW_USEDEFAULT,
-                    CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
+    CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, caption(captions::kTitle).c_str(), kStyle,
+                    CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr,
+                    instance, this);
     dpi_ = windowDpi(hwnd_);
     createMenu();
     createControls();
@@ -192,46 +195,56 @@ HWND MainWindow::control(Control which) const {
 void MainWindow::createMenu() {
     menu_ = CreateMenu();
     sampleMenu_ = CreatePopupMenu();
-    AppendMenuW(sampleMenu_, MF_STRING, kIdN2, L"&Открыть\tCtrl+O");
-    AppendMenuW(sampleMenu_, MF_STRING, kIdN3, L"&Сохранить\tCtrl+S");
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sampleMenu_), L"Образец &чека");
+    // A menu item names its shortcut after a tab, as Win32 menus show them.
+    AppendMenuW(sampleMenu_, MF_STRING, kIdN2,
+                (caption(captions::kOpenItem) + L"\tCtrl+O").c_str());
+    AppendMenuW(sampleMenu_, MF_STRING, kIdN3,
+                (caption(captions::kSaveItem) + L"\tCtrl+S").c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sampleMenu_),
+                caption(captions::kSampleMenu).c_str());
     logMenu_ = CreatePopupMenu();
-    AppendMenuW(logMenu_, MF_STRING, kIdShowLog, L"Журнал &обмена");
-    AppendMenuW(logMenu_, MF_STRING, kIdSaveLog, L"&Сохранить журнал…");
-    AppendMenuW(logMenu_, MF_STRING, kIdClearLog, L"О&чистить журнал");
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_), L"&Журнал");
+    AppendMenuW(logMenu_, MF_STRING, kIdShowLog, caption(captions::kShowLogItem).c_str());
+    AppendMenuW(logMenu_, MF_STRING, kIdSaveLog, caption(captions::kSaveLogItem).c_str());
+    AppendMenuW(logMenu_, MF_STRING, kIdClearLog, caption(captions::kClearLogItem).c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_),
+                caption(captions::kLogMenu).c_str());
     SetMenu(hwnd_, menu_);
 }
 
 // The controls are made in their tab order: the dialog navigation follows the order of making.
 // Each label comes just before the box it names, so its mnemonic, once it has one, leads there.
 void MainWindow::createControls() {
-    // The pages lie on the tab control as its siblings, above it: the tab control is last in the
-    // window's order, so Tab goes round a page's controls and the tabs, as in the Qt window.
+    // The tab control comes first in the window's order, so Tab reaches the tabs before a
+    // page's controls, as in the Qt window. The pages are its siblings: its window region leaves
+    // out its display area (layout()), where the page that shows lies.
     tabs_ = child(hwnd_, WC_TABCONTROLW, L"", WS_TABSTOP | WS_CLIPSIBLINGS, kIdTabs);
     for (int i = 0; i < 3; ++i) {
+        const std::wstring title = caption(captions::kTabs[static_cast<std::size_t>(i)]);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<wchar_t *>(kTabNames[i]);
+        item.pszText = const_cast<wchar_t *>(title.c_str());
         SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&item));
-        pages_[i] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, kTabNames[i],
+        pages_[i] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, title.c_str(),
                                     WS_CHILD | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0), 0, 0, 0,
                                     0, hwnd_, nullptr, GetModuleHandleW(nullptr), this);
     }
-    SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     HWND connect = pages_[0];
-    label42_ = child(connect, L"STATIC", L"СО&М порт", SS_LEFT, kIdLabel42);
+    label42_ =
+        child(connect, L"STATIC", caption(captions::kPortLabel).c_str(), SS_LEFT, kIdLabel42);
     comboBox1_ = child(connect, WC_COMBOBOXW, L"",
                        CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kIdComboBox1);
-    label43_ = child(connect, L"STATIC", L"С&корость", SS_LEFT, kIdLabel43);
+    label43_ =
+        child(connect, L"STATIC", caption(captions::kSpeedLabel).c_str(), SS_LEFT, kIdLabel43);
     comboBox2_ = child(connect, WC_COMBOBOXW, L"",
                        CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kIdComboBox2);
-    button4_ =
-        child(connect, WC_BUTTONW, L"Подключи&ть ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton4);
-    button12_ = child(connect, WC_BUTTONW, L"Пои&ск ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton12);
-    label34_ = child(connect, L"STATIC", L"Паро&ль (00-30h)", SS_LEFT, kIdLabel34);
+    button4_ = child(connect, WC_BUTTONW, caption(captions::kConnectButton).c_str(),
+                     BS_PUSHBUTTON | WS_TABSTOP, kIdButton4);
+    button12_ = child(connect, WC_BUTTONW, caption(captions::kSearchButton).c_str(),
+                      BS_PUSHBUTTON | WS_TABSTOP, kIdButton12);
+    label34_ =
+        child(connect, L"STATIC", caption(captions::kPasswordLabel).c_str(), SS_LEFT, kIdLabel34);
     edit33_ =
         child(connect, WC_EDITW, L"", ES_AUTOHSCROLL | WS_TABSTOP, kIdEdit33, WS_EX_CLIENTEDGE);
     addItems(comboBox1_, kPortChoices);
@@ -241,18 +254,19 @@ void MainWindow::createControls() {
     portTextBefore_ = windowText(comboBox1_);
 
     HWND status = pages_[1];
-    button2_ = child(status, WC_BUTTONW, L"Запрос кода сос&тояния", BS_PUSHBUTTON | WS_TABSTOP,
-                     kIdButton2);
+    button2_ = child(status, WC_BUTTONW, caption(captions::kStateCodeButton).c_str(),
+                     BS_PUSHBUTTON | WS_TABSTOP, kIdButton2);
     // Word wrap: no horizontal scrolling; no scroll bars.
     memo1_ = child(status, WC_EDITW, L"\r\n\r\n\r\n",
                    ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP, kIdMemo1,
                    WS_EX_CLIENTEDGE);
     SetWindowTextW(memo1_, L"\r\n\r\n\r\n");
-    button15_ =
-        child(status, WC_BUTTONW, L"&Состояние ФР", BS_PUSHBUTTON | WS_TABSTOP, kIdButton15);
+    button15_ = child(status, WC_BUTTONW, caption(captions::kStateButton).c_str(),
+                      BS_PUSHBUTTON | WS_TABSTOP, kIdButton15);
 
     HWND print = pages_[2];
-    button48_ = child(print, WC_BUTTONW, L"Печ&ать", BS_PUSHBUTTON | WS_TABSTOP, kIdButton48);
+    button48_ = child(print, WC_BUTTONW, caption(captions::kPrintButton).c_str(),
+                      BS_PUSHBUTTON | WS_TABSTOP, kIdButton48);
     memo2_ = child(print, WC_EDITW, L"",
                    ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
                    kIdMemo2, WS_EX_CLIENTEDGE);
@@ -271,24 +285,14 @@ void MainWindow::createControls() {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdProgress)),
                                 GetModuleHandleW(nullptr), nullptr);
 
-    // Tooltips: the port box's says what its text stands for on this machine now, asked for
-    // each time it shows; status panel 1's says why the last port did not open.
+    // Tooltips, those of the Qt window: each item of the port box's open list says what its
+    // name stands for on this machine now, asked for each time it shows; status panel 1's says
+    // why the last port did not open. The box itself has none.
     toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 600);
-    for (HWND box : {comboBox1_, comboEdit(comboBox1_)}) {
-        if (!box) continue;
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = hwnd_;
-        tool.uId = reinterpret_cast<UINT_PTR>(box);
-        tool.lpszText = LPSTR_TEXTCALLBACKW;
-        SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    // The open list's items: each one's own, asked for when the pointer rests on it.
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
     if (GetComboBoxInfo(comboBox1_, &info) && info.hwndList) {
@@ -310,6 +314,28 @@ void MainWindow::createControls() {
     panel.uId = 1;
     panel.lpszText = panel1Tip_.data();
     SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&panel));
+
+    nameForScreenReaders();
+}
+
+// What a screen reader says for the controls without a caption of their own, as in the Qt
+// window: a box is called by its label, without the label's '&'.
+void MainWindow::nameForScreenReaders() {
+    setAccessibleName(memo1_, caption(captions::kAnswerMemoName));
+    setAccessibleName(memo2_, caption(captions::kSampleMemoName));
+    setAccessibleName(progress_, caption(captions::kProgressName));
+    for (auto [box, label] :
+         {std::pair{comboBox1_, captions::kPortLabel}, std::pair{comboBox2_, captions::kSpeedLabel},
+          std::pair{edit33_, captions::kPasswordLabel}}) {
+        const std::wstring name = caption(captions::withoutMnemonic(label));
+        setAccessibleName(box, name);
+        // The edit field of a combo box has the keyboard focus: it is called the same.
+        if (HWND field = comboEdit(box)) setAccessibleName(field, name);
+    }
+    setStatusPartNames(statusBar_,
+                       {caption(captions::kPortPanelDescription),
+                        caption(captions::kLinkPanelDescription), caption(captions::kProgressName)},
+                       progress_);
 }
 
 int MainWindow::scaled(int pixels) const {
@@ -369,6 +395,13 @@ void MainWindow::layout() {
     for (HWND page : pages_)
         MoveWindow(page, display.left, display.top, display.right - display.left,
                    display.bottom - display.top, TRUE);
+    // The tab control, first in the window's order, covers no page: it keeps its tabs and its
+    // frame round the display area.
+    HRGN tabsRegion = CreateRectRgn(0, 0, client.right, barTop);
+    HRGN inside = CreateRectRgn(display.left, display.top, display.right, display.bottom);
+    CombineRgn(tabsRegion, tabsRegion, inside, RGN_DIFF);
+    DeleteObject(inside);
+    SetWindowRgn(tabs_, tabsRegion, TRUE); // the window owns the region from here on
     layoutStatusBar();
 
     auto place = [this](HWND hwnd, Place at) {
@@ -584,8 +617,23 @@ std::wstring MainWindow::portToolTip(const std::wstring &name) {
 
 std::wstring MainWindow::toolTip(Control which) {
     if (which == Control::StatusPanel1) return panel1Tip_;
-    if (which != Control::ComboBox1) return {};
-    return portToolTip(windowText(comboBox1_));
+    // Any other control shows a tip only when the tooltip control knows it as a tool.
+    HWND hwnd = control(which);
+    if (!hwnd) return {};
+    for (HWND part : {hwnd, comboEdit(hwnd)}) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(part);
+        if (!part || !SendMessageW(toolTips_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+            continue;
+        std::wstring text(1024, L'\0');
+        tool.lpszText = text.data();
+        SendMessageW(toolTips_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        text.resize(std::wcslen(text.c_str()));
+        return text;
+    }
+    return {};
 }
 
 std::wstring MainWindow::itemToolTip(int index) {
@@ -620,9 +668,8 @@ void MainWindow::onNotify(NMHDR &header) {
     }
     if (header.hwndFrom == toolTips_ && header.code == TTN_GETDISPINFOW) {
         static std::wstring shown;
-        shown = header.idFrom == reinterpret_cast<UINT_PTR>(portList_)
-                    ? itemToolTip(hoveredPort_)
-                    : toolTip(Control::ComboBox1);
+        shown = header.idFrom == reinterpret_cast<UINT_PTR>(portList_) ? itemToolTip(hoveredPort_)
+                                                                       : std::wstring();
         reinterpret_cast<NMTTDISPINFOW &>(header).lpszText = shown.data();
     }
 }
@@ -723,7 +770,8 @@ bool MainWindow::translate(MSG &message) {
     // Alt+letter of a tab turns to its page; the page's own controls take theirs after.
     if (message.message == WM_SYSCHAR)
         for (int i = 0; i < 3; ++i)
-            if (sameLetter(mnemonicOf(kTabNames[i]), static_cast<wchar_t>(message.wParam))) {
+            if (sameLetter(mnemonicOf(captions::kTabs[static_cast<std::size_t>(i)]),
+                           static_cast<wchar_t>(message.wParam))) {
                 selectTab(i);
                 SetFocus(tabs_);
                 return true;
@@ -751,23 +799,6 @@ LRESULT CALLBACK MainWindow::pageProc(HWND hwnd, UINT message, WPARAM wParam, LP
     if (window && (message == WM_COMMAND || message == WM_NOTIFY))
         return window->handle(message, wParam, lParam);
     return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-LRESULT CALLBACK MainWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
-        auto *window = static_cast<MainWindow *>(create->lpCreateParams);
-        window->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    }
-    auto *window = reinterpret_cast<MainWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        window->hwnd_ = nullptr;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return window->handle(message, wParam, lParam);
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {

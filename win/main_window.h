@@ -81,7 +81,8 @@ public:
     std::wstring panelText(int part) const;
     // The memo's lines as it shows them: a wrapped line counts as its display lines.
     std::vector<std::string> displayLines(Control memo) const;
-    // The tooltip a control shows now (the port box's is resolved afresh).
+    // The tooltip a control shows now: status panel 1's, or the text of the tooltip control's
+    // tool for the control; empty when it has none.
     std::wstring toolTip(Control control);
     // The tooltip of item `index` of the port box's open list, resolved afresh.
     std::wstring itemToolTip(int index);
@@ -90,7 +91,6 @@ private:
     class View;
     friend class View;
 
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK portListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR data);
@@ -98,6 +98,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void createMenu();
+    void nameForScreenReaders();
     // Places every control for the window's DPI; fonts are made afresh for it.
     void layout();
     void layoutStatusBar();

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include "platform/win32_text.h"
+#include "win/accessible_names.h"
 
 namespace tarvel::win {
 
@@ -78,6 +79,8 @@ void MainWindow::View::setText(Control control, const std::string &text) {
     case Control::StatusPanel1:
         SendMessageW(window_.statusBar_, SB_SETTEXTW, static_cast<WPARAM>(panelOf(control)),
                      reinterpret_cast<LPARAM>(wide.c_str()));
+        // A panel is called by its text: a screen reader hears of the change.
+        statusPartNameChanged(window_.statusBar_, panelOf(control));
         return;
     case Control::Memo1:
     case Control::Memo2:
@@ -221,6 +224,7 @@ void MainWindow::View::showProgress(int value, int maximum, const std::string &f
         ShowWindow(window_.progress_, SW_SHOWNA);
     }
     SendMessageW(window_.statusBar_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(text.c_str()));
+    statusPartNameChanged(window_.statusBar_, 2);
 }
 
 void MainWindow::View::hideProgress() {

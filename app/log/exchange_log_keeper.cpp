@@ -9,16 +9,25 @@
 #include <QShortcut>
 
 #include "app/log/exchange_log_window.h"
+#include "operator/window_captions.h"
+
+namespace {
+
+QString caption(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
 
 ExchangeLogKeeper::ExchangeLogKeeper(QMainWindow &form, tarvel::LogKeeper &keeper)
     : QObject(&form), form_(form), keeper_(keeper) {
-    menu_ = form.menuBar()->addMenu(QStringLiteral("&Журнал"));
+    menu_ = form.menuBar()->addMenu(caption(tarvel::captions::kLogMenu));
     menu_->setObjectName("LogMenu");
-    showAction_ = menu_->addAction(QStringLiteral("Журнал &обмена"));
+    showAction_ = menu_->addAction(caption(tarvel::captions::kShowLogItem));
     showAction_->setObjectName("ShowLogAction");
-    saveAction_ = menu_->addAction(QStringLiteral("&Сохранить журнал…"));
+    saveAction_ = menu_->addAction(caption(tarvel::captions::kSaveLogItem));
     saveAction_->setObjectName("SaveLogAction");
-    clearAction_ = menu_->addAction(QStringLiteral("О&чистить журнал"));
+    clearAction_ = menu_->addAction(caption(tarvel::captions::kClearLogItem));
     clearAction_->setObjectName("ClearLogAction");
     connect(showAction_, &QAction::triggered, this, [this] { showWindow(); });
     connect(saveAction_, &QAction::triggered, this, [this] { saveLog(); });

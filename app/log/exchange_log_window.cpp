@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "operator/window_captions.h"
+
 namespace {
 
 // Often enough to look live, seldom enough that a babbling line costs the window little.
@@ -42,12 +44,16 @@ QFont logFont() {
 ExchangeLogWindow::ExchangeLogWindow(const tarvel::LogLineStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window), store_(store) {
     setObjectName("ExchangeLogWindow");
-    setWindowTitle(QStringLiteral("Журнал обмена"));
+    setWindowTitle(
+        QString::fromUtf8(tarvel::captions::kLogWindowTitle.data(),
+                          static_cast<qsizetype>(tarvel::captions::kLogWindowTitle.size())));
     resize(760, 420);
 
     view_ = new QPlainTextEdit(this);
     view_->setObjectName("ExchangeLogView");
-    view_->setAccessibleName(QStringLiteral("Журнал обмена"));
+    view_->setAccessibleName(
+        QString::fromUtf8(tarvel::captions::kLogViewName.data(),
+                          static_cast<qsizetype>(tarvel::captions::kLogViewName.size())));
     view_->setReadOnly(true);
     view_->setUndoRedoEnabled(false);
     // Long frames are broken by the log itself; a line wider still wraps rather than hiding.

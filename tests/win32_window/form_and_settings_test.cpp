@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include "operator/window_captions.h"
+
 namespace tarvel::testing {
 namespace {
 
@@ -36,12 +38,18 @@ std::wstring registryText(const wchar_t *subkey, const wchar_t *name) {
 
 using WindowForm = WindowTest;
 
-TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
+std::wstring caption(std::string_view text) {
+    return platform::wideFromUtf8(text);
+}
+
+// Each control shows its caption of the window's captions (operator/window_captions.h, which
+// the Qt window shows too), the boxes their first texts.
+TEST_F(WindowForm, ShowsTheWindowsCaptionsAndFirstTexts) {
     win::MainWindow &w = open();
     EXPECT_EQ(text(w.handle()), L"Vemo-03  ПЕЧАТЬ v2");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tabName(w.tabs(), i), caption(captions::kTabs[static_cast<std::size_t>(i)]));
     EXPECT_EQ(tabName(w.tabs(), 0), L"По&дключение ФР");
-    EXPECT_EQ(tabName(w.tabs(), 1), L"Запрос состо&яния");
-    EXPECT_EQ(tabName(w.tabs(), 2), L"П&ечать");
     EXPECT_EQ(w.selectedTab(), 0);
     struct Shown {
         Control control;
@@ -49,15 +57,18 @@ TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
     };
     for (const Shown &c :
          {Shown{Control::ComboBox1, L"COM1"}, Shown{Control::ComboBox2, L"115200"},
-          Shown{Control::Edit33, L"30"}, Shown{Control::Button4, L"Подключи&ть ФР"},
-          Shown{Control::Button12, L"Пои&ск ФР"}, Shown{Control::Button15, L"&Состояние ФР"},
-          Shown{Control::Button2, L"Запрос кода сос&тояния"}, Shown{Control::Button48, L"Печ&ать"},
+          Shown{Control::Edit33, L"30"}, Shown{Control::Button4, caption(captions::kConnectButton)},
+          Shown{Control::Button12, caption(captions::kSearchButton)},
+          Shown{Control::Button15, caption(captions::kStateButton)},
+          Shown{Control::Button2, caption(captions::kStateCodeButton)},
+          Shown{Control::Button48, caption(captions::kPrintButton)},
           Shown{Control::Memo1, L"\r\n\r\n\r\n"}})
         EXPECT_EQ(text(c.control), c.text);
-    for (auto [id, label] :
-         {std::pair{win::kIdLabel42, L"СО&М порт"}, std::pair{win::kIdLabel43, L"С&корость"},
-          std::pair{win::kIdLabel34, L"Паро&ль (00-30h)"}})
-        EXPECT_EQ(text(GetDlgItem(w.page(0), id)), label);
+    EXPECT_EQ(text(Control::Button4), L"Подключи&ть ФР");
+    for (auto [id, label] : {std::pair{win::kIdLabel42, captions::kPortLabel},
+                             std::pair{win::kIdLabel43, captions::kSpeedLabel},
+                             std::pair{win::kIdLabel34, captions::kPasswordLabel}})
+        EXPECT_EQ(text(GetDlgItem(w.page(0), id)), caption(label));
     EXPECT_EQ(SendMessageW(control(Control::ComboBox1), CB_GETCOUNT, 0, 0), 9);
     EXPECT_EQ(SendMessageW(control(Control::ComboBox2), CB_GETCOUNT, 0, 0), 7);
     // The sample receipt: twenty lines, the first with its quoted word.
@@ -67,15 +78,17 @@ TEST_F(WindowForm, ShowsTheTextsOfTheQtWindow) {
     EXPECT_EQ(panel(0), L"");
     EXPECT_EQ(panel(1), L"");
 
-    EXPECT_EQ(menuText(w.menu(), 0), L"Образец &чека");
-    EXPECT_EQ(menuText(w.menu(), 1), L"&Журнал");
+    EXPECT_EQ(menuText(w.menu(), 0), caption(captions::kSampleMenu));
+    EXPECT_EQ(menuText(w.menu(), 1), caption(captions::kLogMenu));
     HMENU sampleMenu = GetSubMenu(w.menu(), 0);
+    // A Win32 menu item names its shortcut after a tab.
+    EXPECT_EQ(menuText(sampleMenu, 0), caption(captions::kOpenItem) + L"\tCtrl+O");
+    EXPECT_EQ(menuText(sampleMenu, 1), caption(captions::kSaveItem) + L"\tCtrl+S");
     EXPECT_EQ(menuText(sampleMenu, 0), L"&Открыть\tCtrl+O");
-    EXPECT_EQ(menuText(sampleMenu, 1), L"&Сохранить\tCtrl+S");
     HMENU logMenu = GetSubMenu(w.menu(), 1);
-    EXPECT_EQ(menuText(logMenu, 0), L"Журнал &обмена");
-    EXPECT_EQ(menuText(logMenu, 1), L"&Сохранить журнал…");
-    EXPECT_EQ(menuText(logMenu, 2), L"О&чистить журнал");
+    EXPECT_EQ(menuText(logMenu, 0), caption(captions::kShowLogItem));
+    EXPECT_EQ(menuText(logMenu, 1), caption(captions::kSaveLogItem));
+    EXPECT_EQ(menuText(logMenu, 2), caption(captions::kClearLogItem));
 }
 
 // Alt and a tab's letter turn to that page, whichever page shows, as in the Qt window.
@@ -88,9 +101,13 @@ TEST_F(WindowForm, AltAndATabsLetterTurnsToItsPage) {
     }
 }
 
-// Tab walks each page in the Qt window's order, from a memo too, and wraps through the tabs.
+// Tab walks each page in the Qt window's order, from a memo too, and wraps through the tabs;
+// the tabs come first, before a page's controls, in the window's order too (a screen reader's
+// object navigation follows it).
 TEST_F(WindowForm, TabFollowsTheOrderOfEachPage) {
     win::MainWindow &w = open();
+    EXPECT_EQ(GetNextDlgTabItem(w.handle(), nullptr, FALSE), w.tabs());
+    EXPECT_EQ(GetWindow(w.handle(), GW_CHILD), w.tabs());
     struct Page {
         int index;
         std::vector<HWND> order;
@@ -112,6 +129,7 @@ TEST_F(WindowForm, TabFollowsTheOrderOfEachPage) {
           Page{2, {control(Control::Button48), control(Control::Memo2), w.tabs()}}}) {
         SCOPED_TRACE(page.index);
         w.selectTab(page.index);
+        EXPECT_EQ(GetNextDlgTabItem(w.handle(), nullptr, FALSE), w.tabs());
         SetFocus(w.tabs());
         for (HWND expected : page.order) {
             key(VK_TAB);
@@ -161,19 +179,21 @@ TEST_F(WindowForm, OnlyTheOperatorsChangeOfThePortBoxMovesThePanels) {
     EXPECT_EQ(panel(1), L"");
 }
 
-// The port box and each item of its list say what the name stands for on this machine now.
-TEST_F(WindowForm, ThePortBoxsTooltipsNameTheDeviceBehindEachName) {
+// Each item of the port box's list says what its name stands for on this machine now; the box
+// itself has no tooltip, as in the Qt window.
+TEST_F(WindowForm, ThePortBoxsItemsNameTheDeviceBehindEachName) {
     needSims();
     win::MainWindow &w = open();
     const std::wstring port = platform::wideFromUtf8(simPort);
     setText(Control::ComboBox1, port);
-    const std::wstring tip = w.toolTip(Control::ComboBox1);
-    EXPECT_EQ(tip.rfind(L"\\\\.\\" + port + L" — ", 0), 0u) << platform::utf8FromWide(tip);
     const int index = static_cast<int>(SendMessageW(control(Control::ComboBox1), CB_FINDSTRINGEXACT,
                                                     static_cast<WPARAM>(-1),
                                                     reinterpret_cast<LPARAM>(port.c_str())));
     ASSERT_GE(index, 0);
-    EXPECT_EQ(w.itemToolTip(index), tip);
+    const std::wstring tip = w.itemToolTip(index);
+    EXPECT_EQ(tip.rfind(L"\\\\.\\" + port + L" — ", 0), 0u) << platform::utf8FromWide(tip);
+    for (Control c : {Control::ComboBox1, Control::ComboBox2, Control::Edit33, Control::Button4})
+        EXPECT_EQ(w.toolTip(c), L"") << static_cast<int>(c);
     EXPECT_EQ(w.toolTip(Control::StatusPanel1), L"");
     // A port that does not open: panel 1's tooltip says why, in the system's words.
     setText(Control::ComboBox1, L"COM9");

@@ -14,7 +14,7 @@ inline constexpr std::string_view kTitle = "Vemo-03  ПЕЧАТЬ v2";
 
 // The tabs, in their order.
 inline constexpr std::array<std::string_view, 3> kTabs = {"По&дключение ФР", "Запрос состо&яния",
-                                                         "П&ечать"};
+                                                          "П&ечать"};
 
 // The connect tab.
 inline constexpr std::string_view kPortLabel = "СО&М порт";            // Label42
@@ -23,7 +23,7 @@ inline constexpr std::string_view kPasswordLabel = "Паро&ль (00-30h)"; // 
 inline constexpr std::string_view kConnectButton = "Подключи&ть ФР";   // Button4
 inline constexpr std::string_view kSearchButton = "Пои&ск ФР";         // Button12
 // The status tab.
-inline constexpr std::string_view kStateButton = "&Состояние ФР";               // Button15
+inline constexpr std::string_view kStateButton = "&Состояние ФР";              // Button15
 inline constexpr std::string_view kStateCodeButton = "Запрос кода сос&тояния"; // Button2
 // The printing tab.
 inline constexpr std::string_view kPrintButton = "Печ&ать"; // Button48

@@ -52,7 +52,8 @@ public:
     // IUnknown. Not the system object's IEnumVARIANT: it would list its children, not ours.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override {
         if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) ||
+            iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible *>(this);
             AddRef();
             return S_OK;
@@ -103,7 +104,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR *name) override {
         if (!name) return E_POINTER;
-        if (isSelf(child) && !names_.name.empty()) return (*name = copy(names_.name)) ? S_OK : E_OUTOFMEMORY;
+        if (isSelf(child) && !names_.name.empty())
+            return (*name = copy(names_.name)) ? S_OK : E_OUTOFMEMORY;
         if (!names_.parts || isSelf(child)) return system_->get_accName(child, name);
         const int part = partOf(child);
         if (part < 0) return E_INVALIDARG;
@@ -181,9 +183,8 @@ public:
         if (!left || !top || !width || !height) return E_POINTER;
         const int part = partOf(child);
         RECT place{};
-        if (part < 0 ||
-            !SendMessageW(hwnd_, SB_GETRECT, static_cast<WPARAM>(part),
-                          reinterpret_cast<LPARAM>(&place)))
+        if (part < 0 || !SendMessageW(hwnd_, SB_GETRECT, static_cast<WPARAM>(part),
+                                      reinterpret_cast<LPARAM>(&place)))
             return E_INVALIDARG;
         MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT *>(&place), 2);
         *left = place.left;
@@ -199,9 +200,12 @@ public:
         const int count = partCount(hwnd_);
         int to = -1;
         if (isSelf(start)) {
-            if (direction == NAVDIR_FIRSTCHILD) to = 0;
-            else if (direction == NAVDIR_LASTCHILD) to = count - 1;
-            else return system_->accNavigate(direction, start, end);
+            if (direction == NAVDIR_FIRSTCHILD)
+                to = 0;
+            else if (direction == NAVDIR_LASTCHILD)
+                to = count - 1;
+            else
+                return system_->accNavigate(direction, start, end);
         } else {
             const int part = partOf(start);
             if (part < 0) return E_INVALIDARG;

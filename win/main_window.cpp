@@ -1,4 +1,5 @@
-// The main window's controls, their places for the window's DPI, its menus and its messages.
+// The main window: its controls, menus, tooltips and messages (its places for the DPI are in
+// main_window_layout.cpp, its keyboard in main_window_keys.cpp).
 #include "win/main_window.h"
 
 #include <commctrl.h>
@@ -9,13 +10,13 @@
 
 #include "link/port_choices.h"
 #include "link/port_inventory.h"
-#include "operator/mnemonic.h"
 #include "operator/window_captions.h"
 #include "platform/win32_text.h"
 #include "printing/sample_receipt.h"
 #include "settings/stored_settings.h"
 #include "win/accessible_names.h"
 #include "win/log_window.h"
+#include "win/main_window_parts.h"
 #include "win/main_window_view.h"
 #include "win/window_proc.h"
 
@@ -27,39 +28,16 @@ namespace tarvel::win {
 
 namespace {
 
+using namespace parts;
 using platform::utf8FromWide;
 using platform::wideFromUtf8;
 
 constexpr wchar_t kWindowClass[] = L"TarvelPrintMainWindow";
 constexpr wchar_t kPageClass[] = L"TarvelPrintPage";
-constexpr int kClientWidth = 597;
-constexpr int kClientHeight = 450;
-constexpr int kStatusBarHeight = 19;
-constexpr int kPanel0Width = 100;
-constexpr int kProgressWidth = 140;
-constexpr int kProgressTextWidth = 110;
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-
-// A control's place on its page, in pixels at 96 dots per inch.
-struct Place {
-    int left, top, width, height;
-};
-
-// The letter after a caption's '&'; none when it has none.
-wchar_t mnemonicOf(std::string_view caption) {
-    const std::wstring letter = wideFromUtf8(mnemonicLetter(std::string(caption)));
-    return letter.empty() ? 0 : letter[0];
-}
 
 // A caption of the window's, UTF-8, as the Win32 calls take it.
 std::wstring caption(std::string_view text) {
     return wideFromUtf8(text);
-}
-
-bool sameLetter(wchar_t a, wchar_t b) {
-    if (!a || !b) return false;
-    return CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(a))) ==
-           CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(b)));
 }
 
 HWND child(HWND parent, const wchar_t *cls, const wchar_t *text, DWORD style, int id,
@@ -67,19 +45,6 @@ HWND child(HWND parent, const wchar_t *cls, const wchar_t *text, DWORD style, in
     return CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
-}
-
-std::wstring windowText(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-    return text;
-}
-
-HWND comboEdit(HWND box) {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    return GetComboBoxInfo(box, &info) ? info.hwndItem : nullptr;
 }
 
 void addItems(HWND box, const auto &items) {
@@ -90,21 +55,6 @@ void addItems(HWND box, const auto &items) {
 }
 
 } // namespace
-
-UINT windowDpi(HWND hwnd) {
-    // Windows 10 1607 and later know each window's own DPI; Windows 7 has one for the screen.
-    using GetDpiForWindowCall = UINT(WINAPI *)(HWND);
-    static const auto getDpiForWindow =
-        reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void *>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow && hwnd) {
-        if (const UINT dpi = getDpiForWindow(hwnd)) return dpi;
-    }
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
 
 MainWindow::MainWindow(std::unique_ptr<WindowDialogs> dialogs)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<WindowDialogs>()) {
@@ -338,164 +288,6 @@ void MainWindow::nameForScreenReaders() {
                        progress_);
 }
 
-int MainWindow::scaled(int pixels) const {
-    return MulDiv(pixels, static_cast<int>(dpi_), 96);
-}
-
-void MainWindow::makeFonts() {
-    for (HFONT font : {font_, memo1Font_, memo2Font_})
-        if (font) DeleteObject(font);
-    auto make = [this](int pixels, const wchar_t *face, DWORD pitch) {
-        return CreateFontW(-scaled(pixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, pitch, face);
-    };
-    font_ = make(11, L"MS Sans Serif", DEFAULT_PITCH | FF_SWISS);
-    memo1Font_ = make(15, L"Times New Roman", VARIABLE_PITCH | FF_ROMAN);
-    // Fixedsys is a bitmap font of one size: beyond 96 dots per inch a scalable fixed font.
-    memo2Font_ = make(13, dpi_ == 96 ? L"Fixedsys" : L"Courier New", FIXED_PITCH | FF_MODERN);
-    for (HWND hwnd : {tabs_, label42_, label43_, label34_, comboBox1_, comboBox2_, edit33_,
-                      button4_, button12_, button15_, button2_, button48_, statusBar_})
-        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    SendMessageW(memo1_, WM_SETFONT, reinterpret_cast<WPARAM>(memo1Font_), TRUE);
-    SendMessageW(memo2_, WM_SETFONT, reinterpret_cast<WPARAM>(memo2Font_), TRUE);
-}
-
-void MainWindow::layout() {
-    // The window: a client area of 597 × 450 below the menu bar.
-    RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
-    using AdjustForDpi = BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-    if (adjustForDpi)
-        adjustForDpi(&frame, kStyle, TRUE, WS_EX_CONTROLPARENT, dpi_);
-    else
-        AdjustWindowRectEx(&frame, kStyle, TRUE, WS_EX_CONTROLPARENT);
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // A menu bar that wraps takes from the client area: the window grows by what it took.
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    if (client.bottom < scaled(kClientHeight)) {
-        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left,
-                     frame.bottom - frame.top + scaled(kClientHeight) - client.bottom,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        GetClientRect(hwnd_, &client);
-    }
-
-    const int barHeight = scaled(kStatusBarHeight);
-    SendMessageW(statusBar_, SB_SETMINHEIGHT, static_cast<WPARAM>(barHeight), 0);
-    SendMessageW(statusBar_, WM_SIZE, 0, 0);
-    RECT bar{};
-    GetWindowRect(statusBar_, &bar);
-    const int barTop = client.bottom - (bar.bottom - bar.top);
-    MoveWindow(tabs_, 0, 0, client.right, barTop, TRUE);
-    RECT display{0, 0, client.right, barTop};
-    SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-    for (HWND page : pages_)
-        MoveWindow(page, display.left, display.top, display.right - display.left,
-                   display.bottom - display.top, TRUE);
-    // The tab control, first in the window's order, covers no page: it keeps its tabs and its
-    // frame round the display area.
-    HRGN tabsRegion = CreateRectRgn(0, 0, client.right, barTop);
-    HRGN inside = CreateRectRgn(display.left, display.top, display.right, display.bottom);
-    CombineRgn(tabsRegion, tabsRegion, inside, RGN_DIFF);
-    DeleteObject(inside);
-    SetWindowRgn(tabs_, tabsRegion, TRUE); // the window owns the region from here on
-    layoutStatusBar();
-
-    auto place = [this](HWND hwnd, Place at) {
-        MoveWindow(hwnd, scaled(at.left), scaled(at.top), scaled(at.width), scaled(at.height),
-                   TRUE);
-    };
-    // A label is as wide as its text.
-    auto placeLabel = [this](HWND label, int left, int top) {
-        HDC dc = GetDC(label);
-        HGDIOBJ old = SelectObject(dc, font_);
-        const std::wstring text = windowText(label);
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        SelectObject(dc, old);
-        ReleaseDC(label, dc);
-        MoveWindow(label, scaled(left), scaled(top), size.cx + 2, size.cy, TRUE);
-    };
-    placeLabel(label42_, 184, 96);
-    placeLabel(label43_, 184, 144);
-    placeLabel(label34_, 168, 192);
-    // A drop-down box's height is its list's: the edit field itself keeps its font's height.
-    place(comboBox1_, {144, 112, 140, 200});
-    place(comboBox2_, {144, 160, 140, 200});
-    place(edit33_, {144, 208, 140, 21});
-    place(button4_, {336, 112, 129, 25});
-    place(button12_, {336, 160, 129, 25});
-    place(memo1_, {24, 24, 313, 353});
-    place(button15_, {392, 136, 145, 25});
-    place(button2_, {392, 184, 145, 25});
-    place(memo2_, {24, 24, 305, 353});
-    place(button48_, {408, 184, 105, 25});
-    fitButtonsToTexts();
-}
-
-// Panel 0 is 100 pixels wide and panel 1 takes the rest; while an exchange shows its progress,
-// the progress bar's text and the bar itself take the right end.
-void MainWindow::layoutStatusBar() {
-    RECT client{};
-    GetClientRect(statusBar_, &client);
-    const int width = client.right;
-    std::array<int, 4> parts{scaled(kPanel0Width), -1, -1, -1};
-    int count = 2;
-    if (progressShown_) {
-        parts[1] = std::max(parts[0], width - scaled(kProgressWidth + kProgressTextWidth));
-        parts[2] = std::max(parts[1], width - scaled(kProgressWidth));
-        count = 4;
-    }
-    SendMessageW(statusBar_, SB_SETPARTS, static_cast<WPARAM>(count),
-                 reinterpret_cast<LPARAM>(parts.data()));
-    RECT part{};
-    if (progressShown_ && SendMessageW(statusBar_, SB_GETRECT, 3, reinterpret_cast<LPARAM>(&part)))
-        MoveWindow(progress_, part.left + 1, part.top + 1, part.right - part.left - 2,
-                   part.bottom - part.top - 2, TRUE);
-    if (toolTips_ && SendMessageW(statusBar_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part))) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = statusBar_;
-        tool.uId = 1;
-        tool.rect = part;
-        SendMessageW(toolTips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-}
-
-// A button too narrow for one of its texts (a stop text while its exchange runs) grows about its
-// centre, staying on its page; the controls around it stay where they are.
-void MainWindow::fitButtonsToTexts() {
-    if (!presenter_) return;
-    for (HWND button : {button4_, button12_, button15_, button2_, button48_}) {
-        RECT place{};
-        GetWindowRect(button, &place);
-        HWND page = GetParent(button);
-        MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&place), 2);
-        HDC dc = GetDC(button);
-        HGDIOBJ old = SelectObject(dc, font_);
-        int wanted = place.right - place.left;
-        for (const std::string &text : presenter_->buttonTexts(view_->controlOf(button))) {
-            const std::wstring wide = wideFromUtf8(text);
-            SIZE size{};
-            GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-            wanted = std::max<int>(wanted, size.cx + scaled(16));
-        }
-        SelectObject(dc, old);
-        ReleaseDC(button, dc);
-        if (wanted == place.right - place.left) continue;
-        RECT pageRect{};
-        GetClientRect(page, &pageRect);
-        wanted = std::min<int>(wanted, pageRect.right);
-        const int centre = (place.left + place.right) / 2;
-        const int left =
-            std::clamp<int>(centre - wanted / 2, 0, std::max<int>(0, pageRect.right - wanted));
-        MoveWindow(button, left, place.top, wanted, place.bottom - place.top, TRUE);
-    }
-}
-
 void MainWindow::selectTab(int index) {
     SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     showPage(index);
@@ -707,86 +499,6 @@ std::vector<std::string> MainWindow::displayLines(Control which) const {
         lines.back().empty())
         lines.pop_back();
     return lines;
-}
-
-bool MainWindow::translate(MSG &message) {
-    if (!hwnd_ || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) return false;
-    if (message.message == WM_KEYDOWN) {
-        HWND focused = GetFocus();
-        const bool control = GetKeyState(VK_CONTROL) < 0;
-        const bool shift = GetKeyState(VK_SHIFT) < 0;
-        switch (message.wParam) {
-        case VK_ESCAPE:
-            // An open list closes first.
-            for (HWND box : {comboBox1_, comboBox2_})
-                if (SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0)) return false;
-            presenter_->requestStop(false);
-            return true;
-        case VK_TAB:
-            if (control) {
-                // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in a property sheet.
-                selectTab((selectedTab() + (shift ? 2 : 1)) % 3);
-                return true;
-            }
-            // Tab moves on from a memo; it never types a tab character.
-            if (focused == memo1_ || focused == memo2_) {
-                SetFocus(GetNextDlgTabItem(hwnd_, focused, shift));
-                return true;
-            }
-            break;
-        case 'O':
-        case 'S':
-            // The sample file's Ctrl+O and Ctrl+S, as its menu items say.
-            if (control && !shift) {
-                const bool open = message.wParam == 'O';
-                if (GetMenuState(sampleMenu_, open ? kIdN2 : kIdN3, MF_BYCOMMAND) & MF_GRAYED)
-                    return true;
-                if (open)
-                    presenter_->N2Click();
-                else
-                    presenter_->N3Click();
-                return true;
-            }
-            break;
-        case VK_NEXT:
-        case VK_PRIOR:
-            if (control) {
-                selectTab((selectedTab() + (message.wParam == VK_PRIOR ? 2 : 1)) % 3);
-                return true;
-            }
-            break;
-        case VK_RETURN:
-            // Enter presses the focused button, as Space does.
-            for (HWND button : {button4_, button12_, button15_, button2_, button48_})
-                if (focused == button) {
-                    SendMessageW(button, BM_CLICK, 0, 0);
-                    return true;
-                }
-            break;
-        default:
-            break;
-        }
-    }
-    // Alt+letter of a tab turns to its page; the page's own controls take theirs after.
-    if (message.message == WM_SYSCHAR)
-        for (int i = 0; i < 3; ++i)
-            if (sameLetter(mnemonicOf(captions::kTabs[static_cast<std::size_t>(i)]),
-                           static_cast<wchar_t>(message.wParam))) {
-                selectTab(i);
-                SetFocus(tabs_);
-                return true;
-            }
-    return IsDialogMessageW(hwnd_, &message) != FALSE;
-}
-
-int MainWindow::runMessageLoop(MainWindow &window) {
-    MSG message{};
-    while (!window.closed() && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (window.exchangeLog().translate(message) || window.translate(message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return 0;
 }
 
 LRESULT CALLBACK MainWindow::pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -42,9 +42,9 @@ TEST(WindowCaptions, EachTabsScopeHoldsTheTabsAndTheMenuBar) {
             EXPECT_NE(std::find(list.begin(), list.end(), shared), list.end()) << shared;
     }
     const std::vector<std::string_view> &connect = scopes[0].captions;
-    for (std::string_view own : {captions::kPortLabel, captions::kSpeedLabel,
-                                 captions::kPasswordLabel, captions::kConnectButton,
-                                 captions::kSearchButton})
+    for (std::string_view own :
+         {captions::kPortLabel, captions::kSpeedLabel, captions::kPasswordLabel,
+          captions::kConnectButton, captions::kSearchButton})
         EXPECT_NE(std::find(connect.begin(), connect.end(), own), connect.end()) << own;
 }
 
@@ -53,10 +53,10 @@ TEST(WindowCaptions, AScreenReaderHearsACaptionWithoutItsAmpersand) {
         std::string_view caption;
         std::string said;
     };
-    for (const Case &c : {Case{captions::kPortLabel, "СОМ порт"},
-                          Case{captions::kPasswordLabel, "Пароль (00-30h)"},
-                          Case{"Print && &go", "Print & go"}, Case{"Без буквы", "Без буквы"},
-                          Case{"Конец&", "Конец"}})
+    for (const Case &c :
+         {Case{captions::kPortLabel, "СОМ порт"}, Case{captions::kPasswordLabel, "Пароль (00-30h)"},
+          Case{"Print && &go", "Print & go"}, Case{"Без буквы", "Без буквы"},
+          Case{"Конец&", "Конец"}})
         EXPECT_EQ(captions::withoutMnemonic(c.caption), c.said) << c.caption;
 }
 

@@ -39,7 +39,8 @@ Said ask(IAccessible *object, long child) {
 
 IAccessible *clientObject(HWND hwnd) {
     IAccessible *object = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
                                           reinterpret_cast<void **>(&object))))
         return nullptr;
     return object;

@@ -41,7 +41,7 @@ std::wstring partText(HWND bar, int part) {
     return text;
 }
 
-class NamedAccessible final : public IAccessible {
+class NamedAccessible final : public IAccessible, public IOleWindow {
 public:
     NamedAccessible(IAccessible *system, HWND hwnd, const Names &names)
         : system_(system), hwnd_(hwnd), names_(names) {}
@@ -58,6 +58,12 @@ public:
             AddRef();
             return S_OK;
         }
+        // A reader finds the control's window by it (WindowFromAccessibleObject).
+        if (iid == __uuidof(IOleWindow)) {
+            *out = static_cast<IOleWindow *>(this);
+            AddRef();
+            return S_OK;
+        }
         *out = nullptr;
         return E_NOINTERFACE;
     }
@@ -67,6 +73,13 @@ public:
         if (left == 0) delete this;
         return static_cast<ULONG>(left);
     }
+
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND *window) override {
+        if (!window) return E_POINTER;
+        *window = hwnd_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
     // IDispatch: screen readers call IAccessible directly.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *count) override {
@@ -270,7 +283,8 @@ LRESULT CALLBACK namedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
                                                 reinterpret_cast<void **>(&system))) &&
             system) {
             auto *named = new NamedAccessible(system, hwnd, *names);
-            const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, named);
+            const LRESULT answer =
+                LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible *>(named));
             named->Release();
             return answer;
         }

@@ -237,7 +237,8 @@ void MainWindow::createControls() {
 
     // Tooltips, those of the Qt window: each item of the port box's open list says what its
     // name stands for on this machine now, asked for each time it shows; status panel 1's says
-    // why the last port did not open. The box itself has none.
+    // why the last port did not open; panel 0's shows a text too long for it. The box itself
+    // has none.
     toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
@@ -257,13 +258,16 @@ void MainWindow::createControls() {
         SetWindowSubclass(portList_, &MainWindow::portListProc, 0,
                           reinterpret_cast<DWORD_PTR>(this));
     }
-    TTTOOLINFOW panel{};
-    panel.cbSize = sizeof panel;
-    panel.uFlags = TTF_SUBCLASS;
-    panel.hwnd = statusBar_;
-    panel.uId = 1;
-    panel.lpszText = panel1Tip_.data();
-    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&panel));
+    // Panel 0's shows its whole text when the panel cuts it.
+    for (UINT_PTR part : {0, 1}) {
+        TTTOOLINFOW panel{};
+        panel.cbSize = sizeof panel;
+        panel.uFlags = TTF_SUBCLASS;
+        panel.hwnd = statusBar_;
+        panel.uId = part;
+        panel.lpszText = part == 0 ? panel0Tip_.data() : panel1Tip_.data();
+        SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&panel));
+    }
 
     nameForScreenReaders();
 }
@@ -408,6 +412,7 @@ std::wstring MainWindow::portToolTip(const std::wstring &name) {
 }
 
 std::wstring MainWindow::toolTip(Control which) {
+    if (which == Control::StatusPanel0) return panel0Tip_;
     if (which == Control::StatusPanel1) return panel1Tip_;
     // Any other control shows a tip only when the tooltip control knows it as a tool.
     HWND hwnd = control(which);

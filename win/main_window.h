@@ -81,7 +81,7 @@ public:
     std::wstring panelText(int part) const;
     // The memo's lines as it shows them: a wrapped line counts as its display lines.
     std::vector<std::string> displayLines(Control memo) const;
-    // The tooltip a control shows now: status panel 1's, or the text of the tooltip control's
+    // The tooltip a control shows now: a status panel's, or the text of the tooltip control's
     // tool for the control; empty when it has none.
     std::wstring toolTip(Control control);
     // The tooltip of item `index` of the port box's open list, resolved afresh.
@@ -95,6 +95,8 @@ private:
     static LRESULT CALLBACK portListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR data);
     std::wstring portToolTip(const std::wstring &name);
+    void updatePanel0ToolTip();
+    bool panel0Cut() const;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void createMenu();
@@ -135,6 +137,7 @@ private:
     bool closed_ = false;
     bool progressShown_ = false;
     std::wstring portTextBefore_; // the port box's text as the operator last left it
+    std::wstring panel0Tip_;      // the tooltip of status panel 0
     std::wstring panel1Tip_;      // the tooltip of status panel 1
 };
 

@@ -162,14 +162,47 @@ void MainWindow::layoutStatusBar() {
     if (progressShown_ && SendMessageW(statusBar_, SB_GETRECT, 3, reinterpret_cast<LPARAM>(&part)))
         MoveWindow(progress_, part.left + 1, part.top + 1, part.right - part.left - 2,
                    part.bottom - part.top - 2, TRUE);
-    if (toolTips_ && SendMessageW(statusBar_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part))) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = statusBar_;
-        tool.uId = 1;
-        tool.rect = part;
-        SendMessageW(toolTips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    // The tooltips of panels 0 and 1 are their tools' ids.
+    for (int panel = 0; panel < 2; ++panel)
+        if (toolTips_ && SendMessageW(statusBar_, SB_GETRECT, static_cast<WPARAM>(panel),
+                                      reinterpret_cast<LPARAM>(&part))) {
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = statusBar_;
+            tool.uId = static_cast<UINT_PTR>(panel);
+            tool.rect = part;
+            SendMessageW(toolTips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+    updatePanel0ToolTip();
+}
+
+// Panel 0's tooltip is its whole text when the panel is too narrow to show it all, as in the Qt
+// window; none when it fits.
+void MainWindow::updatePanel0ToolTip() {
+    panel0Tip_ = panel0Cut() ? panelText(0) : std::wstring();
+    if (!toolTips_) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = statusBar_;
+    tool.uId = 0;
+    tool.lpszText = panel0Tip_.data();
+    SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+bool MainWindow::panel0Cut() const {
+    const std::wstring whole = panelText(0);
+    RECT part{};
+    if (whole.empty() || !SendMessageW(statusBar_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part)))
+        return false;
+    HDC dc = GetDC(statusBar_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, whole.c_str(), static_cast<int>(whole.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(statusBar_, dc);
+    // The bar draws a part's text inside its border, a few pixels in from each side.
+    const int room = part.right - part.left - 2 * scaled(3);
+    return size.cx > room;
 }
 
 // A button too narrow for one of its texts (a stop text while its exchange runs) grows about its

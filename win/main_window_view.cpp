@@ -81,6 +81,7 @@ void MainWindow::View::setText(Control control, const std::string &text) {
                      reinterpret_cast<LPARAM>(wide.c_str()));
         // A panel is called by its text: a screen reader hears of the change.
         statusPartNameChanged(window_.statusBar_, panelOf(control));
+        if (control == Control::StatusPanel0) window_.updatePanel0ToolTip();
         return;
     case Control::Memo1:
     case Control::Memo2:

@@ -133,6 +133,13 @@ TEST_F(ScreenReader, HearsTheNameOfEachControlWithoutACaption) {
         if (c.role) {
             EXPECT_EQ(heard.role, c.role);
         }
+        // A reader finds the control's window from its object.
+        IAccessible *object = clientObject(c.hwnd);
+        ASSERT_NE(object, nullptr);
+        HWND window = nullptr;
+        EXPECT_EQ(WindowFromAccessibleObject(object, &window), S_OK);
+        EXPECT_EQ(window, c.hwnd);
+        object->Release();
     }
     // The port box's name has the very letters its label shows ("СОМ" is Cyrillic there).
     std::wstring label = text(GetDlgItem(w.page(0), win::kIdLabel42));

@@ -195,6 +195,14 @@ TEST_F(WindowForm, ThePortBoxsItemsNameTheDeviceBehindEachName) {
     for (Control c : {Control::ComboBox1, Control::ComboBox2, Control::Edit33, Control::Button4})
         EXPECT_EQ(w.toolTip(c), L"") << static_cast<int>(c);
     EXPECT_EQ(w.toolTip(Control::StatusPanel1), L"");
+    // Panel 0 shows the whole of a port name too long for it in its tooltip, as the Qt window.
+    for (const std::wstring &name :
+         {std::wstring(L"COM1"), std::wstring(L"\\\\.\\Адаптер кассы в подсобке, второй слева")}) {
+        setText(Control::ComboBox1, name);
+        w.presenter().ComboBox1Change();
+        EXPECT_EQ(panel(0), name);
+        EXPECT_EQ(w.toolTip(Control::StatusPanel0), name == L"COM1" ? L"" : name);
+    }
     // A port that does not open: panel 1's tooltip says why, in the system's words.
     setText(Control::ComboBox1, L"COM9");
     click(Control::Button4);

@@ -6,20 +6,15 @@
 
 #include "platform/win32_text.h"
 #include "win/accessible_names.h"
+#include "win/main_window_parts.h"
 
 namespace tarvel::win {
 
 namespace {
 
+using parts::windowText;
 using platform::utf8FromWide;
 using platform::wideFromUtf8;
-
-std::wstring windowText(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-    return text;
-}
 
 // An edit control ends its lines in CR LF; the presenter's texts in LF.
 std::wstring withCrLf(const std::wstring &text) {

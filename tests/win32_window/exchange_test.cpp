@@ -219,8 +219,9 @@ TEST_F(Exchanges, EveryExchangeStopsAtOnce) {
         ASSERT_TRUE(w.presenter().exchangeRunning());
         // The register has the probe (the search: its first step's wait) and a click can no
         // longer be the second half of a double-click.
-        if (c.button != Control::Button12)
+        if (c.button != Control::Button12) {
             ASSERT_TRUE(pumpUntil([&] { return received(silentTrace).size() > before; }));
+        }
         ASSERT_TRUE(pumpUntil([&] {
             return std::chrono::steady_clock::now() - started >
                    std::chrono::milliseconds(GetDoubleClickTime() + 50);

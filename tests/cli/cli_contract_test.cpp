@@ -8,6 +8,7 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/json_contract.h"
+#include "support/case_names.h"
 
 namespace tarvel::testing {
 namespace {
@@ -30,6 +31,8 @@ private:
     int fd_;
 };
 
+// One cause of success or failure. In the tool's arguments "{root}" stands for the test's own
+// folder and "{receipt}" for a three-line receipt file in it.
 struct Cause {
     const char *name;
     Lines sim; // the register's options; {"none"} for no register
@@ -50,168 +53,184 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    void checkCauses(const std::vector<Cause> &causes);
     JsonContract contract;
 };
 
-// Each cause of the table, in both forms: the exit status, and in JSON the same status and its
-// code, a message exactly when it failed, and the object recorded for the schema.
-void CliContractTest::checkCauses(const std::vector<Cause> &causes) {
-    for (const Cause &c : causes) {
-        SCOPED_TRACE(c.name);
-        // Each form meets a register of its own: some count their probes and printed lines.
-        for (const bool json : {false, true}) {
-            std::filesystem::remove_all(root / "ports");
-            std::filesystem::create_directories(root / "ports");
-            std::unique_ptr<SimProcess> sim;
-            if (c.sim != Lines{"none"}) sim = registerOn(c.sim);
-            const std::shared_ptr<void> arranged = c.arrange ? c.arrange(root, sim.get()) : nullptr;
-            writeSettings(c.settings);
-            Lines arguments = c.cli;
-            if (json) arguments.insert(arguments.begin(), "--json");
-            const CliResult r = run(arguments, c.input);
-            EXPECT_EQ(r.status, c.status) << r.out << r.err;
-            // What the register did not say itself goes to standard error, in both forms.
-            const bool registerSaidIt = c.code == nullptr || r.status <= 3;
-            if (!registerSaidIt) {
-                EXPECT_FALSE(r.err.empty());
-            }
-            if (!json) {
-                EXPECT_TRUE(r.out.empty() || r.out[0] != '{') << r.out;
-                continue;
-            }
-            const nlohmann::json object = contract.record(c.name, r.out);
-            if (!object.is_object()) continue;
-            EXPECT_EQ(object["exitStatus"], c.status);
-            EXPECT_EQ(object["code"], c.code ? nlohmann::json(c.code) : nlohmann::json());
-            EXPECT_EQ(object["message"].is_string(), c.code != nullptr) << r.out;
-        }
+class CliContractCause : public CliContractTest, public ::testing::WithParamInterface<Cause> {};
+
+// The cause in both forms: the exit status, and in JSON the same status and its code, a message
+// exactly when it failed, and the object valid against the schema.
+TEST_P(CliContractCause, HasItsExitStatusAndCodeInBothForms) {
+    const Cause &c = GetParam();
+    const std::string threeLines = receipt("one\ntwo\nthree\n");
+    Lines cli;
+    for (std::string argument : c.cli) {
+        if (argument == "{receipt}") argument = threeLines;
+        if (const auto at = argument.find("{root}"); at != std::string::npos)
+            argument.replace(at, 6, root.string());
+        cli.push_back(argument);
     }
+    // Each form meets a register of its own: some count their probes and printed lines.
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        std::filesystem::remove_all(root / "ports");
+        std::filesystem::create_directories(root / "ports");
+        std::unique_ptr<SimProcess> sim;
+        if (c.sim != Lines{"none"}) sim = registerOn(c.sim);
+        const std::shared_ptr<void> arranged = c.arrange ? c.arrange(root, sim.get()) : nullptr;
+        writeSettings(c.settings);
+        Lines arguments = cli;
+        if (json) arguments.insert(arguments.begin(), "--json");
+        const CliResult r = run(arguments, c.input);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        // What the register did not say itself goes to standard error, in both forms.
+        const bool registerSaidIt = c.code == nullptr || r.status <= 3;
+        if (!registerSaidIt) {
+            EXPECT_FALSE(r.err.empty());
+        }
+        if (!json) {
+            EXPECT_TRUE(r.out.empty() || r.out[0] != '{') << r.out;
+            continue;
+        }
+        const nlohmann::json object = contract.record(c.name, r.out);
+        if (!object.is_object()) continue;
+        EXPECT_EQ(object["exitStatus"], c.status);
+        EXPECT_EQ(object["code"], c.code ? nlohmann::json(c.code) : nlohmann::json());
+        EXPECT_EQ(object["message"].is_string(), c.code != nullptr) << r.out;
+    }
+    EXPECT_EQ(contract.validate(root.string()), "");
 }
 
-TEST_F(CliContractTest, TheRegistersAnswersHaveTheirExitStatusesAndCodes) {
-    const std::string threeLines = receipt("one\ntwo\nthree\n");
-    checkCauses({
-        {"StatusReady", {}, {"status"}, 0, nullptr},
-        {"ConnectReady", {}, {"connect"}, 0, nullptr},
-        {"ModeAnswered", {"--mode-reply", "23"}, {"mode"}, 0, nullptr},
-        {"SearchFound", {"--speed", "2400"}, {"search"}, 0, nullptr},
-        {"PrintDone", {}, {"print", threeLines}, 0, nullptr},
-        {"PortsListed", {}, {"ports"}, 0, nullptr},
-        {"PortsProbed", {}, {"ports", "--probe"}, 0, nullptr},
-        {"ResultCode", {"--status-result", "67"}, {"status"}, 1, "register_error"},
-        {"ConnectResultCode", {"--status-result", "8C"}, {"connect"}, 1, "register_error"},
+// The register's answers.
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CliContractCause,
+    ::testing::Values(
+        Cause{"StatusReady", {}, {"status"}, 0, nullptr},
+        Cause{"ConnectReady", {}, {"connect"}, 0, nullptr},
+        Cause{"ModeAnswered", {"--mode-reply", "23"}, {"mode"}, 0, nullptr},
+        Cause{"SearchFound", {"--speed", "2400"}, {"search"}, 0, nullptr},
+        Cause{"PrintDone", {}, {"print", "{receipt}"}, 0, nullptr},
+        Cause{"PortsListed", {}, {"ports"}, 0, nullptr},
+        Cause{"PortsProbed", {}, {"ports", "--probe"}, 0, nullptr},
+        Cause{"ResultCode", {"--status-result", "67"}, {"status"}, 1, "register_error"},
+        Cause{"ConnectResultCode", {"--status-result", "8C"}, {"connect"}, 1, "register_error"},
         // "No paper" on line 2 outranks the busy line 1.
-        {"PrintNoPaperOverBusy",
-         {"--probe-at", "1=nak", "--print-result-at", "1=67"},
-         {"print", threeLines},
-         1,
-         "register_error"},
-        {"PrintBusy", {"--probe-at", "2=nak"}, {"print", threeLines}, 2, "register_busy"},
-        {"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "register_busy"},
-        {"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "register_busy"},
-        {"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "no_link"},
-        {"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3, "incomplete_reply"},
-        {"PrintRefusedCharacter", {}, {"print", "-"}, 65, "bad_input", "", "итог\tуслуга\n"},
-    });
-    EXPECT_EQ(contract.validate(root.string()), "");
-}
+        Cause{"PrintNoPaperOverBusy",
+              {"--probe-at", "1=nak", "--print-result-at", "1=67"},
+              {"print", "{receipt}"},
+              1,
+              "register_error"},
+        Cause{"PrintBusy", {"--probe-at", "2=nak"}, {"print", "{receipt}"}, 2, "register_busy"},
+        Cause{"StatusBusy", {"--probe", "nak"}, {"status"}, 2, "register_busy"},
+        Cause{"ModeBusy", {"--probe", "nak"}, {"mode"}, 2, "register_busy"},
+        Cause{"ConnectSilent", {"--probe", "silent"}, {"connect"}, 3, "no_link"},
+        Cause{"StatusCutShort", {"--fault", "cut-reply=5"}, {"status"}, 3, "incomplete_reply"},
+        Cause{"PrintRefusedCharacter", {}, {"print", "-"}, 65, "bad_input", "", "итог\tуслуга\n"}),
+    CaseName{});
 
-TEST_F(CliContractTest, EachRefusalHasItsExitStatusAndCode) {
-    const std::string threeLines = receipt("one\ntwo\nthree\n");
-    checkCauses({
-        {"UnknownCommand", {"none"}, {"stat"}, 64, "usage"},
-        {"UnknownOption", {"none"}, {"status", "--baud", "9600"}, 64, "usage"},
-        {"BadSpeed", {"none"}, {"--speed", "fast", "status"}, 64, "usage"},
-        {"BadPassword", {"none"}, {"--password", "130", "mode"}, 64, "usage"},
-        {"EmptyPort", {"none"}, {"--port=", "connect"}, 64, "usage"},
-        {"SearchWithSpeed", {"none"}, {"--speed", "9600", "search"}, 64, "usage"},
-        {"ReceiptMissing", {"none"}, {"print", (root / "missing.txt").string()}, 66, "no_input"},
-        {"ReceiptEmpty", {"none"}, {"print", "-"}, 66, "no_input"},
-        {"PortMissing", {"none"}, {"--port", "COM4", "status"}, 69, "port_missing"},
-        {"PrintPortMissing", {"none"}, {"--port", "COM4", "print", threeLines}, 69, "port_missing"},
-        {"NoPortsAtAll", {"none"}, {"ports"}, 69, "port_missing"},
-        {"NotASerialLine",
-         {"none"},
-         {"--port", "COM3", "connect"},
-         69,
-         "not_a_serial_line",
-         "",
-         "",
-         [](const std::filesystem::path &root, SimProcess *) {
-             std::ofstream(root / "ports" / "COM3") << "a plain file";
-             return std::shared_ptr<void>();
-         }},
-        {"TraceCannotBeCreated",
-         {},
-         {"--trace", (root / "no" / "trace.log").string(), "status"},
-         73,
-         "trace_file"},
-        {"PortBusy",
-         {},
-         {"status"},
-         75,
-         "port_busy",
-         "",
-         "",
-         [](const std::filesystem::path &, SimProcess *sim) {
-             return std::shared_ptr<void>(std::make_shared<PortHolder>(sim->portPath()));
-         }},
-        {"StoredSpeedBad", {}, {"status"}, 78, "bad_settings", "[Skor]\nskt=abc\n"},
-        {"StoredPortEmpty", {}, {"mode"}, 78, "bad_settings", "[Port]\nprt=\n"},
+// The refusals: what the tool would not do, and why.
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliContractCause,
+    ::testing::Values(
+        Cause{"UnknownCommand", {"none"}, {"stat"}, 64, "usage"},
+        Cause{"UnknownOption", {"none"}, {"status", "--baud", "9600"}, 64, "usage"},
+        Cause{"BadSpeed", {"none"}, {"--speed", "fast", "status"}, 64, "usage"},
+        Cause{"BadPassword", {"none"}, {"--password", "130", "mode"}, 64, "usage"},
+        Cause{"EmptyPort", {"none"}, {"--port=", "connect"}, 64, "usage"},
+        Cause{"SearchWithSpeed", {"none"}, {"--speed", "9600", "search"}, 64, "usage"},
+        Cause{"ReceiptMissing", {"none"}, {"print", "{root}/missing.txt"}, 66, "no_input"},
+        Cause{"ReceiptEmpty", {"none"}, {"print", "-"}, 66, "no_input"},
+        Cause{"PortMissing", {"none"}, {"--port", "COM4", "status"}, 69, "port_missing"},
+        Cause{"PrintPortMissing",
+              {"none"},
+              {"--port", "COM4", "print", "{receipt}"},
+              69,
+              "port_missing"},
+        Cause{"NoPortsAtAll", {"none"}, {"ports"}, 69, "port_missing"},
+        Cause{"NotASerialLine",
+              {"none"},
+              {"--port", "COM3", "connect"},
+              69,
+              "not_a_serial_line",
+              "",
+              "",
+              [](const std::filesystem::path &root, SimProcess *) {
+                  std::ofstream(root / "ports" / "COM3") << "a plain file";
+                  return std::shared_ptr<void>();
+              }},
+        Cause{"TraceCannotBeCreated",
+              {},
+              {"--trace", "{root}/no/trace.log", "status"},
+              73,
+              "trace_file"},
+        Cause{"PortBusy",
+              {},
+              {"status"},
+              75,
+              "port_busy",
+              "",
+              "",
+              [](const std::filesystem::path &, SimProcess *sim) {
+                  return std::shared_ptr<void>(std::make_shared<PortHolder>(sim->portPath()));
+              }},
+        Cause{"StoredSpeedBad", {}, {"status"}, 78, "bad_settings", "[Skor]\nskt=abc\n"},
+        Cause{"StoredPortEmpty", {}, {"mode"}, 78, "bad_settings", "[Port]\nprt=\n"},
         // The search never reads the stored speed, so a bad one does not stop it.
-        {"SearchIgnoresStoredSpeed",
-         {"--speed", "2400"},
-         {"search"},
-         0,
-         nullptr,
-         "[Skor]\nskt=abc\n"},
-        {"Timeout",
-         {"--fault", "silent-after-frame"},
-         {"--timeout", "0.5", "status"},
-         124,
-         "timeout"},
-    });
-    EXPECT_EQ(contract.validate(root.string()), "");
-}
+        Cause{"SearchIgnoresStoredSpeed",
+              {"--speed", "2400"},
+              {"search"},
+              0,
+              nullptr,
+              "[Skor]\nskt=abc\n"},
+        Cause{"Timeout",
+              {"--fault", "silent-after-frame"},
+              {"--timeout", "0.5", "status"},
+              124,
+              "timeout"}),
+    CaseName{});
+
+class CliContractKeys : public CliContractTest, public ::testing::WithParamInterface<Lines> {};
 
 // The keys of a command do not depend on its outcome: a success and a failure of each command
 // have exactly the same keys, at the top and in nested objects.
-TEST_F(CliContractTest, ACommandHasTheSameKeysInSuccessAndFailure) {
-    const std::string file = receipt("one\n");
+TEST_P(CliContractKeys, AreTheSameInSuccessAndFailure) {
+    Lines command = GetParam();
+    if (command[0] == "print") command.push_back(receipt("one\n"));
     auto keys = [](const nlohmann::json &object) {
         Lines names;
         for (const auto &[key, value] : object.items())
             names.push_back(key);
         return names;
     };
-    for (const Lines &command : {Lines{"status"}, Lines{"connect"}, Lines{"mode"}, Lines{"search"},
-                                 Lines{"print", file}, Lines{"ports"}}) {
-        SCOPED_TRACE(command[0]);
-        nlohmann::json success;
-        {
-            auto sim = registerOn({"--speed", "2400"});
-            Lines arguments = {"--json", "--speed", "2400"};
-            if (command[0] == "search" || command[0] == "ports")
-                arguments.pop_back(), arguments.pop_back();
-            arguments.insert(arguments.end(), command.begin(), command.end());
-            success = contract.record(command[0] + "-success", run(arguments).out);
-            EXPECT_EQ(success["code"], nlohmann::json()) << success.dump();
-        }
-        // No register: the search would try all 63 steps, so its deadline ends it.
-        Lines arguments = {"--json", "--timeout", "0.3"};
+    nlohmann::json success;
+    {
+        auto sim = registerOn({"--speed", "2400"});
+        Lines arguments = {"--json", "--speed", "2400"};
+        if (command[0] == "search" || command[0] == "ports")
+            arguments.pop_back(), arguments.pop_back();
         arguments.insert(arguments.end(), command.begin(), command.end());
-        const nlohmann::json failure = contract.record(command[0] + "-failure", run(arguments).out);
-        EXPECT_TRUE(failure["code"].is_string()) << failure.dump();
-        EXPECT_EQ(keys(success), keys(failure));
-        Lines usage = arguments;
-        usage.push_back("--no-such-option");
-        const nlohmann::json refused = contract.record(command[0] + "-usage", run(usage).out);
-        EXPECT_EQ(refused["code"], "usage");
-        EXPECT_EQ(keys(success), keys(refused));
+        success = contract.record(command[0] + "-success", run(arguments).out);
+        EXPECT_EQ(success["code"], nlohmann::json()) << success.dump();
     }
+    // No register: the search would try all 63 steps, so its deadline ends it.
+    Lines arguments = {"--json", "--timeout", "0.3"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    const nlohmann::json failure = contract.record(command[0] + "-failure", run(arguments).out);
+    EXPECT_TRUE(failure["code"].is_string()) << failure.dump();
+    EXPECT_EQ(keys(success), keys(failure));
+    Lines usage = arguments;
+    usage.push_back("--no-such-option");
+    const nlohmann::json refused = contract.record(command[0] + "-usage", run(usage).out);
+    EXPECT_EQ(refused["code"], "usage");
+    EXPECT_EQ(keys(success), keys(refused));
     EXPECT_EQ(contract.validate(root.string()), "");
 }
+
+// The receipt file of "print" is added by the case.
+INSTANTIATE_TEST_SUITE_P(Commands, CliContractKeys,
+                         ::testing::Values(Lines{"status"}, Lines{"connect"}, Lines{"mode"},
+                                           Lines{"search"}, Lines{"print"}, Lines{"ports"}),
+                         [](const auto &info) { return info.param[0]; });
 
 // Search names each port it could not open, and why, once per port.
 TEST_F(CliContractTest, SearchReportsEachPortItCouldNotOpen) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/cli_fixture.h"
+#include "support/case_names.h"
 
 namespace tarvel::testing {
 namespace {
@@ -16,46 +17,49 @@ struct BadArgument {
     std::string named;    // what the message must name
 };
 
-TEST_F(CliTest, ABadArgumentIsRefusedWithAMessageNamingIt) {
-    const BadArgument cases[] = {
-        {"NoCommand", {"--json"}, "", "не указана команда"},
-        {"UnknownCommand", {"stat"}, "", "«stat»"},
-        {"UnknownOption", {"--baud", "9600", "status"}, "", "«--baud»"},
-        {"MissingValue", {"status", "--port"}, "", "--port"},
-        {"SpeedNotANumber", {"--speed", "96OO", "status"}, "", "«96OO»"},
-        {"SpeedNegative", {"--speed=-9600", "status"}, "", "«-9600»"},
-        {"PasswordNotHex", {"--password", "3G", "status"}, "", "«3G»"},
-        {"PasswordTooBig", {"--password", "130", "mode"}, "", "«130»"},
-        {"PasswordEmpty", {"--password=", "connect"}, "", "--password"},
-        {"PrintWithoutFile", {"print"}, "", "print"},
-        {"ExtraArgument", {"status", "now"}, "", "«now»"},
-        {"UnknownEncoding", {"--encoding", "koi8-r", "print", "-"}, "", "«koi8-r»"},
-        {"FlagWithValue", {"--json=yes", "status"}, "", "--json"},
-        {"EmptyPort", {"--port=", "status"}, "", "--port"},
-        {"SearchWithPort", {"--port", "COM2", "search"}, "", "--port"},
-        {"SearchWithSpeed", {"search", "--speed", "9600"}, "", "--speed"},
-        {"ProbeOutsidePorts", {"--probe", "status"}, "", "--probe"},
-        {"TimeoutNotANumber", {"--timeout", "5s", "status"}, "", "«5s»"},
-        {"TimeoutZero", {"--timeout=0", "status"}, "", "«0»"},
-    };
+class CliBadArgument : public CliTest, public ::testing::WithParamInterface<BadArgument> {};
+
+TEST_P(CliBadArgument, IsRefusedWithAMessageNamingIt) {
+    const BadArgument &c = GetParam();
     auto sim = registerOn({});
-    for (const BadArgument &c : cases) {
-        writeSettings(c.settings);
-        const CliResult r = run(c.arguments);
-        EXPECT_EQ(r.status, 64) << c.name;
-        // Standard output holds nothing but, when JSON was asked for, the refusal as an object.
-        const bool json =
-            std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
-        if (json)
-            EXPECT_NE(r.out.find("\"code\":\"usage\""), std::string::npos)
-                << c.name << ": " << r.out;
-        else
-            EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
-    }
+    writeSettings(c.settings);
+    const CliResult r = run(c.arguments);
+    EXPECT_EQ(r.status, 64);
+    // Standard output holds nothing but, when JSON was asked for, the refusal as an object.
+    const bool json =
+        std::find(c.arguments.begin(), c.arguments.end(), "--json") != c.arguments.end();
+    if (json)
+        EXPECT_NE(r.out.find("\"code\":\"usage\""), std::string::npos) << r.out;
+    else
+        EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     // Refused before the port was opened: the register heard nothing.
     EXPECT_TRUE(sim->bytesReceived().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliBadArgument,
+    ::testing::Values(
+        BadArgument{"NoCommand", {"--json"}, "", "не указана команда"},
+        BadArgument{"UnknownCommand", {"stat"}, "", "«stat»"},
+        BadArgument{"UnknownOption", {"--baud", "9600", "status"}, "", "«--baud»"},
+        BadArgument{"MissingValue", {"status", "--port"}, "", "--port"},
+        BadArgument{"SpeedNotANumber", {"--speed", "96OO", "status"}, "", "«96OO»"},
+        BadArgument{"SpeedNegative", {"--speed=-9600", "status"}, "", "«-9600»"},
+        BadArgument{"PasswordNotHex", {"--password", "3G", "status"}, "", "«3G»"},
+        BadArgument{"PasswordTooBig", {"--password", "130", "mode"}, "", "«130»"},
+        BadArgument{"PasswordEmpty", {"--password=", "connect"}, "", "--password"},
+        BadArgument{"PrintWithoutFile", {"print"}, "", "print"},
+        BadArgument{"ExtraArgument", {"status", "now"}, "", "«now»"},
+        BadArgument{"UnknownEncoding", {"--encoding", "koi8-r", "print", "-"}, "", "«koi8-r»"},
+        BadArgument{"FlagWithValue", {"--json=yes", "status"}, "", "--json"},
+        BadArgument{"EmptyPort", {"--port=", "status"}, "", "--port"},
+        BadArgument{"SearchWithPort", {"--port", "COM2", "search"}, "", "--port"},
+        BadArgument{"SearchWithSpeed", {"search", "--speed", "9600"}, "", "--speed"},
+        BadArgument{"ProbeOutsidePorts", {"--probe", "status"}, "", "--probe"},
+        BadArgument{"TimeoutNotANumber", {"--timeout", "5s", "status"}, "", "«5s»"},
+        BadArgument{"TimeoutZero", {"--timeout=0", "status"}, "", "«0»"}),
+    CaseName{});
 
 TEST_F(CliTest, GoodPasswordTextsAreTakenAsThePasswordBoxTakesThem) {
     auto sim = registerOn({"--password", "1F"});

@@ -6,9 +6,9 @@
 #include "link/com_port_option.h"
 #include "link/network_port.h"
 #include "link/telnet_stream.h"
+#include "support/loopback_server.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,15 +18,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarvel {
@@ -35,73 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::CliProcess;
 using testing::CliResult;
-
-// A loopback server that runs `serve` on each connection it takes, on a thread of its own;
-// `wake` becomes readable when the test is done with it.
-class HostileServer {
-public:
-    using Serve = std::function<void(int fd, int wake)>;
-
-    explicit HostileServer(Serve serve) : serve_(std::move(serve)) {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr *>(&address), sizeof address) ||
-            listen(listen_, 4) ||
-            getsockname(listen_, reinterpret_cast<sockaddr *>(&address), &size) ||
-            pipe2(wake_, O_CLOEXEC))
-            throw std::runtime_error("hostile server cannot listen");
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~HostileServer() {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t n = write(wake_[1], &stop, 1);
-        thread_.join();
-        close(listen_);
-        close(wake_[0]);
-        close(wake_[1]);
-    }
-
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-    // Waits until `count` connections have been taken, at most `ms`.
-    bool awaitConnections(int count, int ms = 20000) {
-        std::unique_lock lock(mutex_);
-        return taken_.wait_for(lock, std::chrono::milliseconds(ms),
-                               [&] { return connections_ >= count; });
-    }
-
-private:
-    void run() {
-        for (;;) {
-            pollfd p[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            if (poll(p, 2, -1) <= 0) continue;
-            if (p[1].revents) return;
-            const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            {
-                const std::lock_guard lock(mutex_);
-                ++connections_;
-            }
-            taken_.notify_all();
-            serve_(fd, wake_[0]);
-            close(fd);
-            pollfd ending{wake_[0], POLLIN, 0};
-            if (poll(&ending, 1, 0) > 0) return;
-        }
-    }
-
-    Serve serve_;
-    int listen_ = -1;
-    int wake_[2] = {-1, -1};
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable taken_;
-    int connections_ = 0;
-};
+using testing::LoopbackServer;
 
 // ---- A flood while the connection is negotiated ----------------------------------------------
 
@@ -184,7 +115,7 @@ TEST_P(NegotiationFlood, DataBeforeTheLineIsSetUpIsNotBuffered) {
     const FloodCase &c = GetParam();
     FloodingServer flooding;
     flooding.answers = c.answers;
-    HostileServer server([&](int fd, int wake) { flooding.serve(fd, wake); });
+    LoopbackServer server([&](int fd, int wake) { flooding.serve(fd, wake); });
     NetworkPort port;
     port.setPortName("rfc2217://" + server.address());
     port.setBaudRateValue(9600);
@@ -254,7 +185,7 @@ class StopDuringConnect : public HostileServerCli,
 // "stopped" outcome and no word about the port.
 TEST_P(StopDuringConnect, EndsTheConnectAtOnce) {
     const StopCase &c = GetParam();
-    HostileServer server(neverNegotiate);
+    LoopbackServer server(neverNegotiate);
     std::vector<std::string> args = {"--port", "rfc2217://" + server.address(), "--json"};
     if (!c.signal) args.insert(args.end(), {"--timeout", "1"});
     args.push_back(c.command);
@@ -310,7 +241,7 @@ void echoFrames(int fd, int wake) {
 
 // The trace never shows the password, also where the line hands the frame back.
 TEST_F(HostileServerCli, AnEchoedFrameKeepsThePasswordOutOfTheTrace) {
-    HostileServer server(echoFrames);
+    LoopbackServer server(echoFrames);
     const std::string trace = root + "/trace.log";
     auto env = environment();
     env["TARVEL_LINE_TIMINGS"] = "input=20";

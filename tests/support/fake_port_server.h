@@ -1,24 +1,20 @@
 // A network serial server that misbehaves on demand, for what ser2net will not do when asked:
-// refuse the speed, never answer a request, refuse COM-PORT-OPTION, hang up at once. It listens
-// on loopback, takes one connection after another on a thread of its own, and records what
-// came over the wire, raw and with the Telnet layer taken off.
+// refuse the speed, never answer a request, refuse COM-PORT-OPTION, hang up at once. A loopback
+// server (support/loopback_server.h) that records what came over the wire, raw and with the
+// Telnet layer taken off.
 #pragma once
 
 #include "link/com_port_option.h"
 #include "link/telnet_stream.h"
+#include "support/loopback_server.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarvel::testing {
@@ -36,32 +32,11 @@ struct FakeServerScript {
 
 class FakePortServer : private telnet::TelnetSink {
 public:
-    explicit FakePortServer(FakeServerScript script) : script_(std::move(script)) {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr *>(&address), sizeof address) ||
-            listen(listen_, 4) ||
-            getsockname(listen_, reinterpret_cast<sockaddr *>(&address), &size) ||
-            pipe2(wake_, O_CLOEXEC))
-            throw std::runtime_error("fake server cannot listen");
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~FakePortServer() {
-        const char stop = 1;
-        [[maybe_unused]] ssize_t n = write(wake_[1], &stop, 1);
-        thread_.join();
-        close(listen_);
-        close(wake_[0]);
-        close(wake_[1]);
-    }
+    explicit FakePortServer(FakeServerScript script)
+        : script_(std::move(script)), server_([this](int fd, int wake) { serve(fd, wake); }) {}
 
     std::string url() const {
-        return std::string(script_.telnet ? "rfc2217" : "tcp") +
-               "://127.0.0.1:" + std::to_string(port_);
+        return std::string(script_.telnet ? "rfc2217" : "tcp") + "://" + server_.address();
     }
     // Every byte the client wrote, as it came over the wire.
     std::vector<std::uint8_t> wire() const {
@@ -73,37 +48,22 @@ public:
         const std::lock_guard lock(mutex_);
         return data_;
     }
-    int connections() const { return connections_.load(); }
+    int connections() const { return server_.connections(); }
 
 private:
-    void run() {
-        for (;;) {
-            pollfd p[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-            if (poll(p, 2, -1) <= 0) continue;
-            if (p[1].revents) return;
-            const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            ++connections_;
-            if (!script_.hangUpAtOnce && serve(fd)) {
-                close(fd);
-                return;
-            }
-            close(fd);
-        }
-    }
-
-    // Serves one connection until the client closes it; true when the test is ending.
-    bool serve(int fd) {
+    // Serves one connection until the client closes it or the test ends.
+    void serve(int fd, int wake) {
+        if (script_.hangUpAtOnce) return;
         fd_ = fd;
         reader_ = {};
         repliedToData_ = false;
         for (;;) {
-            pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
             if (poll(p, 2, -1) <= 0) continue;
-            if (p[1].revents) return true;
+            if (p[1].revents) return;
             std::uint8_t buffer[4096];
             const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) return false;
+            if (n <= 0) return;
             {
                 const std::lock_guard lock(mutex_);
                 wire_.insert(wire_.end(), buffer, buffer + n);
@@ -154,11 +114,6 @@ private:
     }
 
     FakeServerScript script_;
-    int listen_ = -1;
-    int wake_[2] = {-1, -1};
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<int> connections_{0};
 
     // The server thread's own.
     int fd_ = -1;
@@ -168,6 +123,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> wire_;
     std::vector<std::uint8_t> data_;
+
+    // Last: its thread serves with the members above, and stops before they go.
+    LoopbackServer server_;
 };
 
 } // namespace tarvel::testing

@@ -30,9 +30,14 @@
 
 #include "exchanges/log/trace_file.h"
 #include "platform/file_io.h"
+#include "support/as_user.h"
+#include "support/errno_words.h"
 #include "support/file_contents.h"
 
+using tarvel::testing::asUser;
 using tarvel::testing::fileContents;
+using tarvel::testing::operatorWords;
+using tarvel::testing::reason;
 
 namespace tarvel {
 namespace {
@@ -44,30 +49,6 @@ constexpr gid_t kOperatorGroup = 65534;
 constexpr uid_t kColleague = 4343;   // another user of the machine
 constexpr gid_t kSharedGroup = 4242; // a group the colleague belongs to
 
-std::string reason(int error) {
-    return std::system_category().message(error);
-}
-
-// The operator's words for the system's refusals the tests meet: the tool's own, whatever the
-// machine's language.
-std::string operatorWords(int error) {
-    switch (error) {
-    case EPERM:
-        return "операция не разрешена";
-    case ENOENT:
-        return "нет такого файла или папки";
-    case EACCES:
-        return "доступ запрещён";
-    case ENOTDIR:
-        return "часть пути — не папка";
-    case EFBIG:
-        return "файл слишком большой";
-    case ENOSPC:
-        return "на диске не осталось места";
-    }
-    return "errno " + std::to_string(error);
-}
-
 void put(const std::string &file, const std::string &bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -76,37 +57,6 @@ struct stat statOf(const std::string &file) {
     struct stat info {};
     EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
     return info;
-}
-
-// Runs `work` in a child that has become `uid` with `groups` as its only supplementary groups;
-// what `work` returns comes back, or nothing when the child could not become that user.
-std::optional<std::string> asUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
-                                  const std::function<std::string()> &work) {
-    int channel[2];
-    if (::pipe(channel) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string message = "x";
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-            ::setresuid(uid, uid, uid) == 0)
-            message = "1" + work();
-        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        message.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (message.empty() || message[0] == 'x') return std::nullopt;
-    return message.substr(1);
 }
 
 // "ok", or the reason the user may not open the file for writing.

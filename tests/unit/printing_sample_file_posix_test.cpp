@@ -23,39 +23,20 @@
 
 #include "printing/cp1251.h"
 #include "printing/sample_file.h"
+#include "support/as_user.h"
 #include "support/case_names.h"
+#include "support/errno_words.h"
 #include "support/file_contents.h"
 
+using tarvel::testing::asUser;
 using tarvel::testing::fileContents;
+using tarvel::testing::operatorWords;
+using tarvel::testing::reason;
 
 namespace tarvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string reason(int error) {
-    return std::system_category().message(error);
-}
-
-// The operator's words for the system's refusals the tests meet: the tool's own, whatever the
-// machine's language.
-std::string operatorWords(int error) {
-    switch (error) {
-    case EPERM:
-        return "операция не разрешена";
-    case ENOENT:
-        return "нет такого файла или папки";
-    case EACCES:
-        return "доступ запрещён";
-    case ENOTDIR:
-        return "часть пути — не папка";
-    case EFBIG:
-        return "файл слишком большой";
-    case ENOSPC:
-        return "на диске не осталось места";
-    }
-    return "errno " + std::to_string(error);
-}
 
 class PrintingSampleFile : public ::testing::Test {
 protected:
@@ -323,37 +304,12 @@ struct ChildResult {
 // supplementary groups. Needs root, which can become anyone.
 ChildResult asOperator(const std::function<SampleFileResult()> &save,
                        const std::vector<gid_t> &groups) {
-    int channel[2];
-    if (::pipe(channel) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        char verdict = 'x';
-        std::string error;
-        if (::setgroups(groups.size(), groups.data()) == 0 &&
-            ::setresgid(kOperatorGroup, kOperatorGroup, kOperatorGroup) == 0 &&
-            ::setresuid(kOperator, kOperator, kOperator) == 0) {
-            const SampleFileResult result = save();
-            verdict = result.ok ? '1' : '0';
-            error = result.error;
-        }
-        const std::string message = verdict + error;
-        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        message.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (message.empty() || message[0] == 'x') return {};
-    return {true, message[0] == '1', message.substr(1)};
+    const std::optional<std::string> message = asUser(kOperator, kOperatorGroup, groups, [&] {
+        const SampleFileResult result = save();
+        return (result.ok ? "1" : "0") + result.error;
+    });
+    if (!message || message->empty()) return {};
+    return {true, (*message)[0] == '1', message->substr(1)};
 }
 
 enum class Who { Operator, Other };

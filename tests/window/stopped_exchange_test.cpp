@@ -41,10 +41,11 @@ TEST_P(StoppedExchangeTest, SaysTheExchangeWasStopped) {
     EXPECT_EQ(memo1(), QString());
 }
 
+// The status and mode queries stopped the same way are the presenter's decision, checked by
+// StopAndFocusTest.AStoppedQuerySaysSo with a fake view; OperatorStopTest stops each exchange
+// through the window's own button and Esc.
 INSTANTIATE_TEST_SUITE_P(Exchanges, StoppedExchangeTest,
-                         ::testing::Values(StopCase{"Connect", false, &TForm1::Button4},
-                                           StopCase{"Status", true, &TForm1::Button15},
-                                           StopCase{"Mode", true, &TForm1::Button2}),
+                         ::testing::Values(StopCase{"Connect", false, &TForm1::Button4}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,8 @@
 // The window (tform1.cpp) gives the controls their work.
 #include "app/tform1_form.h"
 
+#include "app/deferred_font.h"
+#include "app/font_warm_up.h"
 #include "link/port_choices.h"
 #include "printing/sample_receipt.h"
 
@@ -87,6 +89,14 @@ void TForm1Form::setupUi(QMainWindow *form) {
     font.setPixelSize(11);
     form->setFont(font);
 
+    // The menu bar measures no text as it is built: it comes first, beside the filling of the
+    // font database. Text is measured only once the font configuration is loaded, so it is
+    // never loaded twice.
+    const FontDatabaseWarmUp fonts;
+    buildMenu(form);
+    FontConfigLoad::wait();
+    buildStatusBar(form);
+
     PageControl1 = new QTabWidget(form);
     PageControl1->setObjectName("PageControl1");
     form->setCentralWidget(PageControl1);
@@ -95,8 +105,6 @@ void TForm1Form::setupUi(QMainWindow *form) {
     buildPrintTab();
     PageControl1->setCurrentIndex(0);
 
-    buildStatusBar(form);
-    buildMenu(form);
     form->setFixedSize(kClientWidth, form->menuBar()->sizeHint().height() + kClientHeight);
 }
 
@@ -168,7 +176,7 @@ void TForm1Form::buildStatusTab() {
     QFont serif(QStringLiteral("Times New Roman"));
     serif.setStyleHint(QFont::Serif);
     serif.setPixelSize(15);
-    Memo1->setFont(serif);
+    DeferredFont::setWhenShown(Memo1, serif); // its tab is not the first shown
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -194,7 +202,7 @@ void TForm1Form::buildPrintTab() {
     Memo2->setGeometry(24, 24, 305, 353);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(13);
-    Memo2->setFont(fixed);
+    DeferredFont::setWhenShown(Memo2, fixed); // its tab is not the first shown
     Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo2->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,5 +1,4 @@
 // Tarvel Print: starts the application and shows the main window.
-#include "app/font_warm_up.h"
 #include "app/log/exchange_log_keeper.h"
 #include "app/tform1.h"
 
@@ -7,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QScopeGuard>
 #include <QTranslator>
 
 #include <cstdio>
@@ -61,11 +59,7 @@ QIcon applicationIcon() {
 
 int main(int argc, char *argv[]) {
     if (int status = answerInformationOptions(argc, argv); status >= 0) return status;
-    // The font configuration loads while the application object connects to the display.
-    const FontConfigLoad fontConfig;
     QApplication application(argc, argv);
-    // Qt frees the font configuration as the application object goes: its load is over by then.
-    const auto fontConfigLoaded = qScopeGuard([] { FontConfigLoad::wait(); });
     // The application title: the task bar's text and the caption of every message box. No
     // application display name: on X11 Qt would append it to the window caption.
     QApplication::setApplicationName(QString::fromUtf8(tarvel::kApplicationTitle));

@@ -3,7 +3,6 @@
 #include "app/tform1_form.h"
 
 #include "app/deferred_font.h"
-#include "app/font_warm_up.h"
 #include "link/port_choices.h"
 #include "printing/sample_receipt.h"
 
@@ -89,14 +88,6 @@ void TForm1Form::setupUi(QMainWindow *form) {
     font.setPixelSize(11);
     form->setFont(font);
 
-    // The menu bar measures no text as it is built: it comes first, beside the filling of the
-    // font database. Text is measured only once the font configuration is loaded, so it is
-    // never loaded twice.
-    const FontDatabaseWarmUp fonts;
-    buildMenu(form);
-    FontConfigLoad::wait();
-    buildStatusBar(form);
-
     PageControl1 = new QTabWidget(form);
     PageControl1->setObjectName("PageControl1");
     form->setCentralWidget(PageControl1);
@@ -105,6 +96,8 @@ void TForm1Form::setupUi(QMainWindow *form) {
     buildPrintTab();
     PageControl1->setCurrentIndex(0);
 
+    buildStatusBar(form);
+    buildMenu(form);
     form->setFixedSize(kClientWidth, form->menuBar()->sizeHint().height() + kClientHeight);
 }
 

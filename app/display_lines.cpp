@@ -1,12 +1,16 @@
 // Breaks an editor's text into the lines it shows, with the editor's own font, options and width.
 #include "app/display_lines.h"
 
+#include "app/deferred_font.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
-QStringList displayLines(const QPlainTextEdit &editor) {
+QStringList displayLines(QPlainTextEdit &editor) {
+    // Counted in the font the editor shows them in, also before its first show.
+    DeferredFont::apply(editor);
     const QTextDocument *document = editor.document();
     if (document->isEmpty()) return {};
     // Each text line is broken the way the editor breaks it for display: the document's font

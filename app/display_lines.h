@@ -5,4 +5,4 @@
 
 class QPlainTextEdit;
 
-QStringList displayLines(const QPlainTextEdit &editor);
+QStringList displayLines(QPlainTextEdit &editor);

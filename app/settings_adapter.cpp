@@ -1,19 +1,25 @@
 // The presenter's settings over the shared settings reader, in UTF-8; the file's name decoded
-// for the sentence that says it cannot be read.
+// for the sentence that says it cannot be read. The window's start asks for four values; they
+// come from one read of the file (each read parses a private copy). The port names and the
+// network time-out are read afresh for each exchange, so an edit to them counts at once.
 #include "app/settings_adapter.h"
 
 #include "operator/operator_texts.h"
-#include "settings/stored_settings.h"
 
 #include <QFile>
 #include <QString>
+
+const tarvel::settings::StoredSettings &SettingsFileSettings::startValues() {
+    if (!start_) start_ = tarvel::settings::loadStoredSettings();
+    return *start_;
+}
 
 void SettingsFileSettings::ensureExists() {
     tarvel::settings::ensureSettingsExist();
 }
 
 std::optional<std::string> SettingsFileSettings::readProblem() {
-    const tarvel::settings::StoredSettings stored = tarvel::settings::loadStoredSettings();
+    const tarvel::settings::StoredSettings &stored = startValues();
     if (stored.problem.empty()) return std::nullopt;
     const QString path =
         QFile::decodeName(QByteArray::fromStdString(tarvel::settings::storedSettingsPath()));
@@ -22,15 +28,15 @@ std::optional<std::string> SettingsFileSettings::readProblem() {
 }
 
 std::optional<std::string> SettingsFileSettings::port() {
-    return tarvel::settings::loadStoredSettings().port;
+    return startValues().port;
 }
 
 std::optional<std::string> SettingsFileSettings::speed() {
-    return tarvel::settings::loadStoredSettings().speed;
+    return startValues().speed;
 }
 
 std::string SettingsFileSettings::defaultPassword() {
-    return tarvel::settings::loadStoredSettings().password;
+    return startValues().password;
 }
 
 std::map<std::string, std::string> SettingsFileSettings::portMapping() {

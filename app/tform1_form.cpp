@@ -2,6 +2,7 @@
 // The window (tform1.cpp) gives the controls their work.
 #include "app/tform1_form.h"
 
+#include "app/deferred_font.h"
 #include "link/port_choices.h"
 #include "operator/window_captions.h"
 #include "printing/sample_receipt.h"
@@ -167,7 +168,7 @@ void TForm1Form::buildStatusTab() {
     QFont serif(QStringLiteral("Times New Roman"));
     serif.setStyleHint(QFont::Serif);
     serif.setPixelSize(15);
-    Memo1->setFont(serif);
+    DeferredFont::setWhenShown(Memo1, serif); // its tab is not the first shown
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -193,7 +194,7 @@ void TForm1Form::buildPrintTab() {
     Memo2->setGeometry(24, 24, 305, 353);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(13);
-    Memo2->setFont(fixed);
+    DeferredFont::setWhenShown(Memo2, fixed); // its tab is not the first shown
     Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo2->setTabChangesFocus(true); // Tab moves on; it never types a tab character
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

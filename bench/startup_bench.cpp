@@ -25,12 +25,19 @@ using tarvel::bench::format;
 namespace {
 
 constexpr int kRuns = 20;
-constexpr double kGoalRatio = 1.3;
+// The start within 1.2 times a bare window's; the memory within 1.3 times.
+constexpr double kGoalRatio = 1.2;
+constexpr double kMemoryGoalRatio = 1.3;
 
 struct Start {
-    double seconds; // from spawn to exit
+    double seconds;    // from spawn to exit
+    double cpuSeconds; // user and system time of all its threads
     long maxRssKiB;
 };
+
+double toSeconds(const timeval &time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 Start runOnce(const std::string &program) {
     posix_spawn_file_actions_t actions;
@@ -54,7 +61,7 @@ Start runOnce(const std::string &program) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(program + " did not show its window (run it by hand to see why)");
-    return {seconds, usage.ru_maxrss};
+    return {seconds, toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 struct Medians {
@@ -71,13 +78,15 @@ int run() {
     // One start of each first, so both find the libraries in the page cache.
     runOnce(tool);
     runOnce(bare);
-    std::vector<double> toolSeconds, bareSeconds, toolRss, bareRss;
+    std::vector<double> toolSeconds, bareSeconds, toolCpu, bareCpu, toolRss, bareRss;
     for (int i = 0; i < kRuns; ++i) {
         // Taking turns spreads any drift of the machine over both.
         Start t = runOnce(tool);
         Start b = runOnce(bare);
         toolSeconds.push_back(t.seconds);
         bareSeconds.push_back(b.seconds);
+        toolCpu.push_back(t.cpuSeconds);
+        bareCpu.push_back(b.cpuSeconds);
         toolRss.push_back(static_cast<double>(t.maxRssKiB) / 1024);
         bareRss.push_back(static_cast<double>(b.maxRssKiB) / 1024);
     }
@@ -90,6 +99,9 @@ int run() {
     std::printf("  TForm1:       %.1f ms, max RSS %.1f MiB\n", t.seconds * 1000, t.maxRssMiB);
     std::printf("  bare QWidget: %.1f ms, max RSS %.1f MiB\n", b.seconds * 1000, b.maxRssMiB);
     std::printf("  ratio: time x%.2f, memory x%.2f\n", timeRatio, rssRatio);
+    // Work done beside other work (on a second thread) shortens the start but not this.
+    std::printf("  processor time: TForm1 %.1f ms, bare QWidget %.1f ms\n",
+                tarvel::bench::median(toolCpu) * 1000, tarvel::bench::median(bareCpu) * 1000);
 
     FigureTable table;
     table.row(format("Start-up to window shown (median of %d)", kRuns),
@@ -99,7 +111,7 @@ int run() {
     table.row(
         format("Peak memory, max RSS (median of %d)", kRuns),
         format("%.1f MiB vs %.1f MiB bare QWidget: x%.2f", t.maxRssMiB, b.maxRssMiB, rssRatio),
-        format("<= x%.1f", kGoalRatio), rssRatio <= kGoalRatio);
+        format("<= x%.1f", kMemoryGoalRatio), rssRatio <= kMemoryGoalRatio);
     table.note("Start-up and memory: each child process is timed from posix_spawn to its exit "
                "(wait4 gives its max RSS), on the offscreen platform; both probes exit as soon as "
                "their window is exposed.");

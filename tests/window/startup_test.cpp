@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,6 +95,29 @@ TEST_F(WindowTest, TheTabKeyWalksEachPageInTheDesignsOrder) {
     walk(0, w.ComboBox1, {w.ComboBox2, w.Button4, w.Button12, w.Edit33});
     walk(1, w.Button2, {w.Memo1, w.Button15});
     walk(2, w.Button48, {w.Memo2});
+}
+
+// The memos' fonts load only when their tab is first shown; shown, each memo has its own.
+TEST_F(WindowTest, EachMemoShowsInItsOwnFontOnceItsTabIsShown) {
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(13);
+    struct Case {
+        int tab;
+        QPlainTextEdit *TForm1::*memo;
+        QString family;
+        int pixelSize;
+    };
+    for (const Case &c : {Case{1, &TForm1::Memo1, QStringLiteral("Times New Roman"), 15},
+                          Case{2, &TForm1::Memo2, fixed.family(), 13}}) {
+        TForm1 &w = open();
+        QPlainTextEdit *memo = w.*c.memo;
+        w.PageControl1->setCurrentIndex(c.tab);
+        ASSERT_TRUE(memo->isVisible());
+        EXPECT_EQ(memo->font().family(), c.family) << memo->objectName().toStdString();
+        EXPECT_EQ(memo->font().pixelSize(), c.pixelSize) << memo->objectName().toStdString();
+        EXPECT_EQ(memo->document()->defaultFont().family(), c.family);
+        closeWindow();
+    }
 }
 
 TEST_F(WindowTest, ThirtyTwoCharacterReceiptLinesFitOneDisplayLine) {

@@ -10,6 +10,7 @@
 #include "cli/cli_fixture.h"
 #include "support/file_contents.h"
 #include "support/node_exporter_process.h"
+#include "support/test_paths.h"
 
 namespace tarvel::testing {
 namespace {
@@ -69,7 +70,7 @@ void readAssignments(const std::string &path, std::map<std::string, std::string>
 
 // The value of `key` in the packaged service.
 std::string unitValue(const std::string &key) {
-    std::ifstream in(TARVEL_STATUS_UNIT);
+    std::ifstream in(tarvel::testing::paths::statusUnit);
     for (std::string line; std::getline(in, line);)
         if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
     return {};
@@ -78,8 +79,8 @@ std::string unitValue(const std::string &key) {
 // The environment systemd gives the service with the example environment file in place.
 std::map<std::string, std::string> serviceEnvironment() {
     std::map<std::string, std::string> environment;
-    readAssignments(TARVEL_STATUS_UNIT, environment);
-    readAssignments(TARVEL_STATUS_DEFAULTS, environment);
+    readAssignments(tarvel::testing::paths::statusUnit, environment);
+    readAssignments(tarvel::testing::paths::statusDefaults, environment);
     return environment;
 }
 
@@ -105,7 +106,8 @@ TEST_F(CliTest, NodeExporterScrapesWhatThePackagedServiceWrites) {
     const std::filesystem::path textfiles = root / "textfile";
     std::filesystem::create_directories(textfiles);
     const std::vector<std::string> service = serviceArguments(textfiles.string());
-    ASSERT_FALSE(service.empty()) << "no ExecStart=tarvel-cli … in " << TARVEL_STATUS_UNIT;
+    ASSERT_FALSE(service.empty()) << "no ExecStart=tarvel-cli … in "
+                                  << tarvel::testing::paths::statusUnit;
     NodeExporterProcess exporter(textfiles.string(), (root / "node_exporter.log").string());
 
     // The register takes only the password the environment file names, which the command line

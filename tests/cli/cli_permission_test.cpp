@@ -6,6 +6,7 @@
 
 #include "cli/cli_fixture.h"
 #include "support/pty_pair.h"
+#include "support/test_paths.h"
 
 namespace tarvel::testing {
 namespace {
@@ -27,8 +28,8 @@ TEST_F(CliTest, ThePermissionAdviceNamesOnlyAGroupThatIsNotRoots) {
         ASSERT_EQ(chmod(device.c_str(), 0660), 0);
         // Not in the device's group: the port is refused whichever group that is.
         CliProcess process({"--reuid=" + std::string(kOperator),
-                            "--regid=" + std::string(kOperator), "--clear-groups", TARVEL_CLI_PATH,
-                            "--port", device, "status"},
+                            "--regid=" + std::string(kOperator), "--clear-groups",
+                            tarvel::testing::paths::cli, "--port", device, "status"},
                            {{"TARVEL_PORT_DIR", std::nullopt},
                             {"HOME", "/nonexistent"},
                             {"XDG_CONFIG_HOME", std::nullopt}},

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/test_paths.h"
 #include <chrono>
 #include <map>
 #include <optional>
@@ -42,7 +43,7 @@ public:
     CliProcess(const std::vector<std::string> &arguments,
                const std::map<std::string, std::optional<std::string>> &env,
                const std::string &input = {}, const StandardOutput &output = {},
-               const std::string &program = TARVEL_CLI_PATH) {
+               const std::string &program = tarvel::testing::paths::cli) {
         std::map<std::string, std::string> variables;
         for (char **entry = environ; *entry; ++entry) {
             std::string text = *entry;

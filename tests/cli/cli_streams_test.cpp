@@ -11,6 +11,7 @@
 #include "cli/cli_fixture.h"
 #include "cli/json_contract.h"
 #include "support/file_contents.h"
+#include "support/test_paths.h"
 
 namespace tarvel::testing {
 namespace {
@@ -43,7 +44,7 @@ bool catchesSignal(pid_t pid, int number) {
 TEST_F(CliTest, CtrlCEndsAShellLoopOfRuns) {
     // A register that never answers keeps each search probing.
     auto sim = registerOn({"--probe", "silent"});
-    const std::string loop = std::string("for i in 1 2 3; do \"") + TARVEL_CLI_PATH +
+    const std::string loop = std::string("for i in 1 2 3; do \"") + tarvel::testing::paths::cli +
                              "\" --progress search; done; echo finished";
     CliProcess shell({"-c", loop}, environment(), {}, {}, "bash");
     ASSERT_TRUE(shell.waitForError("шаг 2 из 63"));
@@ -126,7 +127,8 @@ TEST_F(CliTest, AStopWhileTheReceiptIsStillBeingReadWritesTheOneResult) {
     auto sim = registerOn({});
     for (const auto &[number, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         // Standard input is a pipe whose writer stays silent; the shell says when it waits.
-        const std::string command = std::string("echo reading >&2; exec \"") + TARVEL_CLI_PATH +
+        const std::string command = std::string("echo reading >&2; exec \"") +
+                                    tarvel::testing::paths::cli +
                                     "\" --json print - < <(sleep 20 2>/dev/null)";
         CliProcess process({"-c", command}, environment(), {}, {}, "bash");
         ASSERT_TRUE(process.waitForError("reading"));
@@ -174,7 +176,7 @@ TEST_F(CliTest, TheTimeoutEndsARunStillWaitingForItsReceipt) {
     JsonContract contract;
     auto sim = registerOn({});
     // Standard input is a pipe whose writer stays silent: reading it waits beyond the deadline.
-    const std::string command = std::string("exec \"") + TARVEL_CLI_PATH +
+    const std::string command = std::string("exec \"") + tarvel::testing::paths::cli +
                                 "\" --json --timeout 0.5 print - < <(sleep 20 2>/dev/null)";
     CliProcess process({"-c", command}, environment(), {}, {}, "bash");
     const auto start = Clock::now();

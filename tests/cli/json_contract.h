@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -35,8 +36,9 @@ public:
             for (const auto &[name, text] : objects_)
                 out << name << '\t' << text << '\n';
         }
-        const std::string command = std::string("python3 ") + TARVEL_JSON_VALIDATOR + " " +
-                                    TARVEL_JSON_SCHEMA + " " + cases + " 2>&1";
+        const std::string command = std::string("python3 ") +
+                                    tarvel::testing::paths::jsonValidator + " " +
+                                    tarvel::testing::paths::jsonSchema + " " + cases + " 2>&1";
         std::FILE *pipe = popen(command.c_str(), "r");
         if (!pipe) return "cannot start the validator";
         std::string report;

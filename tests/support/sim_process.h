@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/test_paths.h"
 
 namespace tarvel::testing {
 
@@ -79,46 +80,21 @@ public:
     SimProcess(const SimProcess &) = delete;
     SimProcess &operator=(const SimProcess &) = delete;
 
-    static std::string binaryPath() {
-#ifdef TARVEL_SIM_PATH
-        return TARVEL_SIM_PATH;
-#else
-        const char *path = std::getenv("TARVEL_SIM_PATH");
-        return path ? path : "tarvel-sim";
-#endif
-    }
+    static std::string binaryPath() { return paths::sim; }
 
-    const std::string &portDir() const {
-        return portDir_;
-    }
-    const std::string &name() const {
-        return name_;
-    }
-    std::string portPath() const {
-        return portDir_ + "/" + name_;
-    }
-    const std::string &tracePath() const {
-        return tracePath_;
-    }
-    const std::string &tapePath() const {
-        return tapePath_;
-    }
-    pid_t pid() const {
-        return process_.pid();
-    }
-    bool running() const {
-        return process_.running();
-    }
+    const std::string &portDir() const { return portDir_; }
+    const std::string &name() const { return name_; }
+    std::string portPath() const { return portDir_ + "/" + name_; }
+    const std::string &tracePath() const { return tracePath_; }
+    const std::string &tapePath() const { return tapePath_; }
+    pid_t pid() const { return process_.pid(); }
+    bool running() const { return process_.running(); }
 
-    void sendSignal(int number) const {
-        process_.signal(number);
-    }
+    void sendSignal(int number) const { process_.signal(number); }
 
     // SIGTERM, then waits for the exit (SIGKILL after a generous time). Gives the exit status,
     // or 128 + the signal when it died of one; -1 when it had already been stopped.
-    int stop() {
-        return process_.terminate();
-    }
+    int stop() { return process_.terminate(); }
 
     std::vector<TraceEntry> readTrace() const {
         std::vector<TraceEntry> entries;
@@ -141,9 +117,7 @@ public:
         return bytesOf(TraceEntry::Direction::Received);
     }
     // Every byte the simulator put on the line, in order.
-    std::vector<std::uint8_t> bytesSent() const {
-        return bytesOf(TraceEntry::Direction::Sent);
-    }
+    std::vector<std::uint8_t> bytesSent() const { return bytesOf(TraceEntry::Direction::Sent); }
 
     // The receipt tape, one entry per printed line.
     std::vector<std::string> tapeLines() const {

@@ -12,10 +12,11 @@ TEST(NetworkPortName, ReadsTheTwoFormsAndRefusesTheRest) {
         const char *name;
         bool network; // taken as a network port at all
         bool wellFormed;
-        P protocol;
-        const char *host;
-        const char *port;
-        const char *shown;
+        // What a well-formed name reads as; the refused names leave them out.
+        P protocol = P::RawTcp;
+        const char *host = nullptr;
+        const char *port = nullptr;
+        const char *shown = nullptr;
     };
     const Case cases[] = {
         {"tcp://127.0.0.1:4000", true, true, P::RawTcp, "127.0.0.1", "4000", "127.0.0.1:4000"},

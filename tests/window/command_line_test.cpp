@@ -1,6 +1,7 @@
 // tarvel-print's own command line, run as the built program on the offscreen platform: unknown
 // options and an empty trace name are refused with a word on standard error and status 64, and
 // the usage text lines up its columns.
+#include "support/test_paths.h"
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -18,7 +19,7 @@ ToolRun runTool(const QStringList &arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(TARVEL_PRINT_PATH), arguments);
+    tool.start(QString::fromUtf8(tarvel::testing::paths::print), arguments);
     ToolRun run;
     if (!tool.waitForFinished(60000)) {
         tool.kill();

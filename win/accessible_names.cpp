@@ -32,15 +32,6 @@ int partCount(HWND bar) {
     return static_cast<int>(SendMessageW(bar, SB_GETPARTS, 0, 0));
 }
 
-std::wstring partText(HWND bar, int part) {
-    const LRESULT length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0));
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(part),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 class NamedAccessible final : public IAccessible, public IOleWindow {
 public:
     NamedAccessible(IAccessible *system, HWND hwnd, const Names &names)
@@ -122,7 +113,7 @@ public:
         if (!names_.parts || isSelf(child)) return system_->get_accName(child, name);
         const int part = partOf(child);
         if (part < 0) return E_INVALIDARG;
-        return (*name = copy(partText(hwnd_, part))) ? S_OK : E_OUTOFMEMORY;
+        return (*name = copy(statusPartText(hwnd_, part))) ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override {
         if (!names_.parts || isSelf(child)) return system_->get_accValue(child, value);
@@ -325,6 +316,15 @@ void setStatusPartNames(HWND statusBar, std::vector<std::wstring> descriptions, 
 
 void statusPartNameChanged(HWND statusBar, int part) {
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusBar, OBJID_CLIENT, part + 1);
+}
+
+std::wstring statusPartText(HWND bar, int part) {
+    const LRESULT length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
 } // namespace tarvel::win

@@ -472,12 +472,7 @@ void MainWindow::onNotify(NMHDR &header) {
 }
 
 std::wstring MainWindow::panelText(int part) const {
-    const LRESULT length = LOWORD(SendMessageW(statusBar_, SB_GETTEXTLENGTHW, part, 0));
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(statusBar_, SB_GETTEXTW, static_cast<WPARAM>(part),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    return statusPartText(statusBar_, part);
 }
 
 // The lines as the edit control breaks them for display: each one runs from its own first

@@ -11,22 +11,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/loopback_listener.h"
+
 namespace tarvel::testing {
 
 class ClosingServer {
 public:
-    ClosingServer() {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr *>(&address), sizeof address) ||
-            listen(listen_, 2) ||
-            getsockname(listen_, reinterpret_cast<sockaddr *>(&address), &size))
-            throw std::runtime_error("closing server cannot listen");
-        port_ = ntohs(address.sin_port);
-    }
+    ClosingServer() { listen_ = listenOnLoopback(2, port_); }
     ~ClosingServer() {
         if (peer_ >= 0) ::close(peer_);
         ::close(listen_);

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback_listener.h"
+
 namespace tarvel::testing {
 
 class LoopbackServer {
@@ -26,19 +28,11 @@ public:
     using Serve = std::function<void(int fd, int wake)>;
 
     explicit LoopbackServer(Serve serve) : serve_(std::move(serve)) {
-        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr *>(&address), sizeof address) ||
-            listen(listen_, 4) ||
-            getsockname(listen_, reinterpret_cast<sockaddr *>(&address), &size) ||
-            pipe2(wake_, O_CLOEXEC)) {
-            if (listen_ >= 0) close(listen_);
-            throw std::runtime_error("the loopback server cannot listen");
+        listen_ = listenOnLoopback(4, port_);
+        if (pipe2(wake_, O_CLOEXEC)) {
+            close(listen_);
+            throw std::runtime_error("the loopback server has no wake-up pipe");
         }
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { run(); });
     }
     ~LoopbackServer() {

@@ -172,6 +172,11 @@ SocketOpening lookUp(const std::string &host, const std::string &service, const 
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     std::thread([lookup, host, service] {
+        // Blocked again inside: under ThreadSanitizer a thread does not keep the mask it was
+        // started with, and a Ctrl+C taken here would never reach the stop.
+        sigset_t every;
+        sigfillset(&every);
+        pthread_sigmask(SIG_SETMASK, &every, nullptr);
         addrinfo wanted = hints(false);
         addrinfo *result = nullptr;
         const int error = getaddrinfo(host.c_str(), service.c_str(), &wanted, &result);

@@ -21,6 +21,7 @@ struct Names {
     std::wstring name, description;
     bool parts = false;
     std::vector<std::wstring> partDescriptions;
+    std::vector<std::wstring> partNames; // where a part shows less than its whole text
     HWND cover = nullptr; // the window over the status bar's last part while it shows
 };
 
@@ -113,7 +114,11 @@ public:
         if (!names_.parts || isSelf(child)) return system_->get_accName(child, name);
         const int part = partOf(child);
         if (part < 0) return E_INVALIDARG;
-        return (*name = copy(statusPartText(hwnd_, part))) ? S_OK : E_OUTOFMEMORY;
+        const auto at = static_cast<std::size_t>(part);
+        const std::wstring whole = at < names_.partNames.size() && !names_.partNames[at].empty()
+                                       ? names_.partNames[at]
+                                       : statusPartText(hwnd_, part);
+        return (*name = copy(whole)) ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override {
         if (!names_.parts || isSelf(child)) return system_->get_accValue(child, value);
@@ -312,6 +317,14 @@ void setStatusPartNames(HWND statusBar, std::vector<std::wstring> descriptions, 
     names->partDescriptions = std::move(descriptions);
     names->cover = cover;
     attachNames(statusBar, std::move(names));
+}
+
+void setStatusPartName(HWND statusBar, int part, std::wstring whole) {
+    auto *names = static_cast<Names *>(GetPropW(statusBar, kNamesProperty));
+    if (!names || part < 0) return;
+    const auto at = static_cast<std::size_t>(part);
+    if (names->partNames.size() <= at) names->partNames.resize(at + 1);
+    names->partNames[at] = std::move(whole);
 }
 
 void statusPartNameChanged(HWND statusBar, int part) {

@@ -20,7 +20,10 @@ void setAccessibleName(HWND control, std::wstring name, std::wstring description
 // of `descriptions`. While `cover` shows, the status bar's last part is that window's object.
 void setStatusPartNames(HWND statusBar, std::vector<std::wstring> descriptions, HWND cover);
 
-// The text a status bar part shows now, which is also its name.
+// A status bar part that shows its text cut is called by the whole of it (none: by what it shows).
+void setStatusPartName(HWND statusBar, int part, std::wstring whole);
+
+// The text a status bar part shows now, which is also its name unless set apart.
 std::wstring statusPartText(HWND statusBar, int part);
 
 // Tells screen readers that the text, and so the name, of a status bar part changed.

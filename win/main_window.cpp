@@ -472,6 +472,7 @@ void MainWindow::onNotify(NMHDR &header) {
 }
 
 std::wstring MainWindow::panelText(int part) const {
+    if (part == 0) return panel0Whole_;
     return statusPartText(statusBar_, part);
 }
 

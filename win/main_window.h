@@ -97,6 +97,11 @@ private:
     std::wstring portToolTip(const std::wstring &name);
     void updatePanel0ToolTip();
     bool panel0Cut() const;
+    // Panel 0 shows `whole`, cut in the middle when the panel is too narrow for it.
+    void showPanel0(std::wstring whole);
+    void fitPanel0();
+    int panel0Room() const;
+    int textWidth(const std::wstring &text) const;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void createMenu();
@@ -138,6 +143,7 @@ private:
     bool progressShown_ = false;
     std::wstring portTextBefore_; // the port box's text as the operator last left it
     std::wstring panel0Tip_;      // the tooltip of status panel 0
+    std::wstring panel0Whole_;    // status panel 0's whole text, of which it may show less
     std::wstring panel1Tip_;      // the tooltip of status panel 1
 };
 

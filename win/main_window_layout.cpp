@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/win32_text.h"
+#include "win/accessible_names.h"
 #include "win/main_window_parts.h"
 #include "win/main_window_view.h"
 
@@ -173,6 +174,7 @@ void MainWindow::layoutStatusBar() {
             tool.rect = part;
             SendMessageW(toolTips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
         }
+    fitPanel0();
     updatePanel0ToolTip();
 }
 
@@ -190,19 +192,56 @@ void MainWindow::updatePanel0ToolTip() {
 }
 
 bool MainWindow::panel0Cut() const {
-    const std::wstring whole = panelText(0);
+    return !panel0Whole_.empty() && textWidth(panel0Whole_) > panel0Room();
+}
+
+int MainWindow::panel0Room() const {
     RECT part{};
-    if (whole.empty() || !SendMessageW(statusBar_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part)))
-        return false;
+    if (!SendMessageW(statusBar_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part))) return 0;
+    // The bar draws a part's text inside its border, a few pixels in from each side.
+    return part.right - part.left - 2 * scaled(3);
+}
+
+int MainWindow::textWidth(const std::wstring &text) const {
     HDC dc = GetDC(statusBar_);
     HGDIOBJ old = SelectObject(dc, font_);
     SIZE size{};
-    GetTextExtentPoint32W(dc, whole.c_str(), static_cast<int>(whole.size()), &size);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(statusBar_, dc);
-    // The bar draws a part's text inside its border, a few pixels in from each side.
-    const int room = part.right - part.left - 2 * scaled(3);
-    return size.cx > room;
+    return size.cx;
+}
+
+void MainWindow::showPanel0(std::wstring whole) {
+    panel0Whole_ = std::move(whole);
+    fitPanel0();
+}
+
+// As the Qt window: a name too long for the panel keeps its start and its end (a network
+// address's host and port both stay in sight), with "…" for the middle; the whole name is in
+// the tooltip and is what a screen reader hears.
+void MainWindow::fitPanel0() {
+    std::wstring shown = panel0Whole_;
+    if (panel0Cut()) {
+        const int room = panel0Room();
+        // The most characters kept, half from each end, that fit beside the ellipsis.
+        std::size_t low = 0, high = panel0Whole_.size();
+        auto cut = [&](std::size_t kept) {
+            const std::size_t head = (kept + 1) / 2, tail = kept / 2;
+            return panel0Whole_.substr(0, head) + L"…" +
+                   panel0Whole_.substr(panel0Whole_.size() - tail);
+        };
+        while (low < high) {
+            const std::size_t mid = (low + high + 1) / 2;
+            if (textWidth(cut(mid)) <= room)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        shown = cut(low);
+    }
+    SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    setStatusPartName(statusBar_, 0, shown == panel0Whole_ ? std::wstring() : panel0Whole_);
 }
 
 // A button too narrow for one of its texts (a stop text while its exchange runs) grows about its

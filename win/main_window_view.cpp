@@ -72,8 +72,11 @@ void MainWindow::View::setText(Control control, const std::string &text) {
     switch (control) {
     case Control::StatusPanel0:
     case Control::StatusPanel1:
-        SendMessageW(window_.statusBar_, SB_SETTEXTW, static_cast<WPARAM>(panelOf(control)),
-                     reinterpret_cast<LPARAM>(wide.c_str()));
+        if (control == Control::StatusPanel0)
+            window_.showPanel0(wide);
+        else
+            SendMessageW(window_.statusBar_, SB_SETTEXTW, 1,
+                         reinterpret_cast<LPARAM>(wide.c_str()));
         // A panel is called by its text: a screen reader hears of the change.
         statusPartNameChanged(window_.statusBar_, panelOf(control));
         if (control == Control::StatusPanel0) window_.updatePanel0ToolTip();

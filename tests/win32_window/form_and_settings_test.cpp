@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "operator/window_captions.h"
+#include "win/accessible_names.h"
 
 namespace tarvel::testing {
 namespace {
@@ -165,7 +166,8 @@ TEST_F(WindowForm, OnlyTheOperatorsChangeOfThePortBoxMovesThePanels) {
     SetFocus(info.hwndItem);
     SendMessageW(info.hwndItem, WM_CHAR, L'0', 0);
     pump();
-    EXPECT_EQ(panel(0), L"before");
+    // Panel 0 was written past the window here: what it shows is what must not move.
+    EXPECT_EQ(win::statusPartText(w.statusBar(), 0), L"before");
     EXPECT_EQ(panel(1), L"before");
 
     // A pick from the list by key is a change, with the picked text.
@@ -202,6 +204,19 @@ TEST_F(WindowForm, ThePortBoxsItemsNameTheDeviceBehindEachName) {
         w.presenter().ComboBox1Change();
         EXPECT_EQ(panel(0), name);
         EXPECT_EQ(w.toolTip(Control::StatusPanel0), name == L"COM1" ? L"" : name);
+        // What the panel shows: the whole name, or its start and its end about a "…".
+        const std::wstring shown = win::statusPartText(w.statusBar(), 0);
+        if (name == L"COM1") {
+            EXPECT_EQ(shown, name);
+        } else {
+            const std::size_t dots = shown.find(L'…');
+            ASSERT_NE(dots, std::wstring::npos) << platform::utf8FromWide(shown);
+            EXPECT_GT(dots, 2u);
+            EXPECT_GT(shown.size() - dots - 1, 2u);
+            EXPECT_EQ(name.rfind(shown.substr(0, dots), 0), 0u);
+            const std::wstring end = shown.substr(dots + 1);
+            EXPECT_EQ(name.substr(name.size() - end.size()), end);
+        }
     }
     // A port that does not open: panel 1's tooltip says why, in the system's words.
     setText(Control::ComboBox1, L"COM9");

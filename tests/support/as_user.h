@@ -1,5 +1,5 @@
-// Runs a piece of a test as another user: in a forked child that has become that user, so the
-// test process keeps its own identity. Needs root, which can become anyone.
+// Runs a piece of a test in a forked child, so the test process keeps its own identity, mounts
+// and limits; as another user needs root, which can become anyone.
 #pragma once
 
 #include <grp.h>
@@ -15,19 +15,15 @@
 
 namespace tarvel::testing {
 
-// Runs `work` in a child that has become `uid` and `gid` with `groups` as its only supplementary
-// groups; what `work` returns comes back, or nothing when the child could not become that user.
-inline std::optional<std::string> asUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
-                                         const std::function<std::string()> &work) {
+// Runs `work` in a forked child (a test that changes what only a process may change: its user,
+// its mount namespace, its limits) and gives back what it returned.
+inline std::string inChild(const std::function<std::string()> &work) {
     int channel[2];
-    if (::pipe(channel) != 0) return std::nullopt;
+    if (::pipe(channel) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        std::string message = "x";
-        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-            ::setresuid(uid, uid, uid) == 0)
-            message = "1" + work();
+        const std::string message = work();
         [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
         ::_exit(0);
     }
@@ -42,6 +38,19 @@ inline std::optional<std::string> asUser(uid_t uid, gid_t gid, const std::vector
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    return message;
+}
+
+// Runs `work` in a child that has become `uid` and `gid` with `groups` as its only supplementary
+// groups; what `work` returns comes back, or nothing when the child could not become that user.
+inline std::optional<std::string> asUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
+                                         const std::function<std::string()> &work) {
+    const std::string message = inChild([&]() -> std::string {
+        if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+            ::setresuid(uid, uid, uid) == 0)
+            return "1" + work();
+        return "x";
+    });
     if (message.empty() || message[0] == 'x') return std::nullopt;
     return message.substr(1);
 }

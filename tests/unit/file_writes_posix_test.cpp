@@ -36,6 +36,7 @@
 
 using tarvel::testing::asUser;
 using tarvel::testing::fileContents;
+using tarvel::testing::inChild;
 using tarvel::testing::operatorWords;
 using tarvel::testing::reason;
 
@@ -356,11 +357,7 @@ TEST_P(FullDisk, AnInPlaceSaveThatDoesNotFitLeavesTheOldContentsWhole) {
     const std::string old = std::string(3000, 'o') + "\n";
     const std::string folder = path("small");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const std::string message = inChild([&] {
         std::string message;
         if (c.smallFileSystem && ::unshare(CLONE_NEWNS) != 0) {
             message = "skip: no mount namespace of its own: " + reason(errno);
@@ -390,17 +387,8 @@ TEST_P(FullDisk, AnInPlaceSaveThatDoesNotFitLeavesTheOldContentsWhole) {
                 (fileContents(other) == old ? "whole" : "cut") + "|" +
                 std::to_string(statOf(file).st_size);
         }
-        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return message;
+    });
     if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
     EXPECT_EQ(message, "system " + std::to_string(c.expected) + "|whole|whole|" +
                            std::to_string(old.size()));
@@ -559,13 +547,9 @@ TEST_F(FileWrites, FirstFailedTraceWriteIsToldOnceAndEndsTheTrace) {
 
 TEST_F(FileWrites, ATraceOnAFullFileSystemIsToldOnce) {
     // A tmpfs of a few pages, mounted in a mount namespace of a child's own.
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
     const std::string mountPoint = path("small");
     ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    const std::string message = inChild([&] {
         std::string message;
         if (::unshare(CLONE_NEWNS) != 0) {
             message = "skip: no mount namespace of its own: " + reason(errno);
@@ -583,17 +567,8 @@ TEST_F(FileWrites, ATraceOnAFullFileSystemIsToldOnce) {
                 whole = whole && line.size() > 4 && line.substr(line.size() - 4) == "ёж";
             message = std::to_string(reports) + "|" + (whole ? "whole" : "torn") + "|" + told;
         }
-        [[maybe_unused]] ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return message;
+    });
     if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
     EXPECT_EQ(message, "1|whole|" + mountPoint + "/trace.log: " + operatorWords(ENOSPC));
 }

@@ -98,7 +98,6 @@ TEST_P(CliContractCause, HasItsExitStatusAndCodeInBothForms) {
         EXPECT_EQ(object["code"], c.code ? nlohmann::json(c.code) : nlohmann::json());
         EXPECT_EQ(object["message"].is_string(), c.code != nullptr) << r.out;
     }
-    EXPECT_EQ(contract.validate(root.string()), "");
 }
 
 // The register's answers.
@@ -223,7 +222,6 @@ TEST_P(CliContractKeys, AreTheSameInSuccessAndFailure) {
     const nlohmann::json refused = contract.record(command[0] + "-usage", run(usage).out);
     EXPECT_EQ(refused["code"], "usage");
     EXPECT_EQ(keys(success), keys(refused));
-    EXPECT_EQ(contract.validate(root.string()), "");
 }
 
 // The receipt file of "print" is added by the case.
@@ -249,7 +247,6 @@ TEST_F(CliContractTest, SearchReportsEachPortItCouldNotOpen) {
     ASSERT_EQ(object["failures"].size(), 1u) << r.out;
     EXPECT_EQ(object["failures"][0]["port"], "COM1");
     EXPECT_EQ(object["failures"][0]["code"], "port_busy");
-    EXPECT_EQ(contract.validate(root.string()), "");
 }
 
 TEST_F(CliContractTest, NumbersAreNumbersAndTheClockIsIso8601) {
@@ -262,7 +259,6 @@ TEST_F(CliContractTest, NumbersAreNumbersAndTheClockIsIso8601) {
     EXPECT_EQ(status["shifts"], 1234);
     EXPECT_EQ(status["dateTime"], "2025-03-01T07:05:00");
     EXPECT_EQ(status["serial"], "00012345");
-    EXPECT_EQ(contract.validate(root.string()), "");
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 Usage: validate_json.py SCHEMA CASES
 CASES holds one case a line: a name, a tab, and the object as the tool wrote it. Every error is
 printed with its case's name; the exit status is 1 when any object is invalid or not JSON.
+CASES may be a folder instead: each file in it is such a file, and is removed once read, so the
+next run of the tests finds only its own (ctest's CliJsonSchema, after the cli cases).
 """
 import json
+import os
 import sys
 
 import jsonschema
@@ -17,20 +20,30 @@ def main() -> int:
     validator_class = jsonschema.validators.validator_for(schema)
     validator_class.check_schema(schema)
     validator = validator_class(schema)
+    cases = sys.argv[2]
+    if os.path.isdir(cases):
+        files = sorted(os.path.join(cases, name) for name in os.listdir(cases))
+    else:
+        files = [cases]
+    lines = []
+    for path in files:
+        with open(path, encoding="utf-8") as f:
+            lines.extend(f)
+        if path != cases:
+            os.remove(path)
     failed = 0
-    with open(sys.argv[2], encoding="utf-8") as f:
-        for line in f:
-            name, _, text = line.rstrip("\n").partition("\t")
-            try:
-                instance = json.loads(text)
-            except json.JSONDecodeError as error:
-                print(f"{name}: not JSON: {error}: {text}")
-                failed += 1
-                continue
-            for error in validator.iter_errors(instance):
-                path = "/".join(str(p) for p in error.absolute_path)
-                print(f"{name}: {path}: {error.message[:300]}")
-                failed += 1
+    for line in lines:
+        name, _, text = line.rstrip("\n").partition("\t")
+        try:
+            instance = json.loads(text)
+        except json.JSONDecodeError as error:
+            print(f"{name}: not JSON: {error}: {text}")
+            failed += 1
+            continue
+        for error in validator.iter_errors(instance):
+            path = "/".join(str(p) for p in error.absolute_path)
+            print(f"{name}: {path}: {error.message[:300]}")
+            failed += 1
     return 1 if failed else 0
 
 

@@ -1,0 +1,89 @@
+#include "cli/json_contract.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "support/test_paths.h"
+
+namespace tarvel::testing {
+namespace {
+
+// Runs the validator over a file of objects, one a line after its name and a tab; its
+// complaints, or "" when every object is valid.
+std::string validate(const std::string &file) {
+    const std::string command = std::string("python3 ") + paths::jsonValidator + " " +
+                                paths::jsonSchema + " " + file + " 2>&1";
+    std::FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return "cannot start the validator";
+    std::string report;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        report.append(buffer, n);
+    const int status = pclose(pipe);
+    if (status != 0 && report.empty()) report = "the validator failed";
+    return status == 0 ? std::string() : report;
+}
+
+// Every object of the program's run, checked once its last case has ended.
+class SchemaCheck : public ::testing::Environment {
+public:
+    void add(const std::vector<std::pair<std::string, std::string>> &objects) {
+        const std::lock_guard lock(mutex_);
+        for (const auto &[name, text] : objects)
+            lines_ += name + '\t' + text + '\n';
+    }
+
+    void TearDown() override {
+        if (lines_.empty()) return;
+        const char *folder = std::getenv("TARVEL_JSON_OBJECTS");
+        const bool deferred = folder && *folder;
+        std::filesystem::path file;
+        if (deferred) {
+            std::filesystem::create_directories(folder);
+            file = std::filesystem::path(folder) / ("objects-" + std::to_string(getpid()) + ".txt");
+        } else {
+            file = std::filesystem::temp_directory_path() /
+                   ("tarvel-json-objects-" + std::to_string(getpid()) + ".txt");
+        }
+        std::ofstream(file, std::ios::binary) << lines_;
+        ASSERT_TRUE(std::filesystem::exists(file)) << "cannot write " << file;
+        if (deferred) return;
+        EXPECT_EQ(validate(file.string()), "");
+        std::filesystem::remove(file);
+    }
+
+private:
+    std::mutex mutex_;
+    std::string lines_;
+};
+
+SchemaCheck *const schemaCheck =
+    static_cast<SchemaCheck *>(::testing::AddGlobalTestEnvironment(new SchemaCheck));
+
+std::string currentCase() {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("?");
+}
+
+} // namespace
+
+JsonContract::~JsonContract() {
+    schemaCheck->add(objects_);
+}
+
+nlohmann::json JsonContract::record(const std::string &name, const std::string &out) {
+    EXPECT_TRUE(!out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1)
+        << name << ": not one line: " << out;
+    const std::string text = out.empty() ? out : out.substr(0, out.find('\n'));
+    objects_.emplace_back(currentCase() + " " + name, text);
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << name << ": not JSON: " << out;
+    return json.is_discarded() ? nlohmann::json() : json;
+}
+
+} // namespace tarvel::testing

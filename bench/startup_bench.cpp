@@ -1,6 +1,7 @@
 // Start-up time to the window shown, and peak memory, of the tool's main window against a bare
 // Qt window on the same machine: each probe runs as a child process many times over, and the
-// medians are compared.
+// medians are compared. A third probe, the window's widgets without the tool's own work, shows
+// how much of the difference is Qt's widgets themselves.
 #include "figure_table.h"
 #include "sample_stats.h"
 #include "window_rig.h"
@@ -73,30 +74,39 @@ int run() {
     // Its own settings and port folders, offscreen: the children inherit the environment.
     tarvel::bench::WindowRig rig;
     const std::string tool = TARVEL_STARTUP_TFORM1;
+    const std::string form = TARVEL_STARTUP_FORM;
     const std::string bare = TARVEL_STARTUP_BARE;
 
-    // One start of each first, so both find the libraries in the page cache.
+    // One start of each first, so all find the libraries in the page cache.
     runOnce(tool);
+    runOnce(form);
     runOnce(bare);
-    std::vector<double> toolSeconds, bareSeconds, toolCpu, bareCpu, toolRss, bareRss;
+    std::vector<double> toolSeconds, formSeconds, bareSeconds, toolCpu, bareCpu, toolRss, formRss,
+        bareRss;
     for (int i = 0; i < kRuns; ++i) {
-        // Taking turns spreads any drift of the machine over both.
+        // Taking turns spreads any drift of the machine over all three.
         Start t = runOnce(tool);
+        Start f = runOnce(form);
         Start b = runOnce(bare);
         toolSeconds.push_back(t.seconds);
+        formSeconds.push_back(f.seconds);
         bareSeconds.push_back(b.seconds);
         toolCpu.push_back(t.cpuSeconds);
         bareCpu.push_back(b.cpuSeconds);
         toolRss.push_back(static_cast<double>(t.maxRssKiB) / 1024);
+        formRss.push_back(static_cast<double>(f.maxRssKiB) / 1024);
         bareRss.push_back(static_cast<double>(b.maxRssKiB) / 1024);
     }
     Medians t{tarvel::bench::median(toolSeconds), tarvel::bench::median(toolRss)};
+    Medians f{tarvel::bench::median(formSeconds), tarvel::bench::median(formRss)};
     Medians b{tarvel::bench::median(bareSeconds), tarvel::bench::median(bareRss)};
     double timeRatio = t.seconds / b.seconds;
     double rssRatio = t.maxRssMiB / b.maxRssMiB;
 
     std::printf("start-up to the window exposed, offscreen, median of %d starts each\n", kRuns);
     std::printf("  TForm1:       %.1f ms, max RSS %.1f MiB\n", t.seconds * 1000, t.maxRssMiB);
+    std::printf("  its widgets:  %.1f ms, max RSS %.1f MiB (the form alone, no tool logic)\n",
+                f.seconds * 1000, f.maxRssMiB);
     std::printf("  bare QWidget: %.1f ms, max RSS %.1f MiB\n", b.seconds * 1000, b.maxRssMiB);
     std::printf("  ratio: time x%.2f, memory x%.2f\n", timeRatio, rssRatio);
     // Work done beside other work (on a second thread) shortens the start but not this.
@@ -112,6 +122,10 @@ int run() {
         format("Peak memory, max RSS (median of %d)", kRuns),
         format("%.1f MiB vs %.1f MiB bare QWidget: x%.2f", t.maxRssMiB, b.maxRssMiB, rssRatio),
         format("<= x%.1f", kMemoryGoalRatio), rssRatio <= kMemoryGoalRatio);
+    table.row(format("Start-up of its widgets alone (median of %d)", kRuns),
+              format("%.1f ms, %.1f MiB: TForm1 x%.2f and x%.2f of it", f.seconds * 1000,
+                     f.maxRssMiB, t.seconds / f.seconds, t.maxRssMiB / f.maxRssMiB),
+              "no goal: for reference");
     table.note("Start-up and memory: each child process is timed from posix_spawn to its exit "
                "(wait4 gives its max RSS), on the offscreen platform; both probes exit as soon as "
                "their window is exposed.");

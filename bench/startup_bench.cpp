@@ -127,8 +127,8 @@ int run() {
                      f.maxRssMiB, t.seconds / f.seconds, t.maxRssMiB / f.maxRssMiB),
               "no goal: for reference");
     table.note("Start-up and memory: each child process is timed from posix_spawn to its exit "
-               "(wait4 gives its max RSS), on the offscreen platform; both probes exit as soon as "
-               "their window is exposed.");
+               "(wait4 gives its max RSS), on the offscreen platform; each probe exits as soon as "
+               "its window is exposed.");
     return 0;
 }
 

@@ -2,10 +2,11 @@
 """Checks tarvel-cli's --json objects against its JSON Schema.
 
 Usage: validate_json.py SCHEMA CASES
+       validate_json.py SCHEMA --folder DIR
 CASES holds one case a line: a name, a tab, and the object as the tool wrote it. Every error is
 printed with its case's name; the exit status is 1 when any object is invalid or not JSON.
-CASES may be a folder instead: each file in it is such a file, and is removed once read, so the
-next run of the tests finds only its own (ctest's CliJsonSchema, after the cli cases).
+With --folder DIR each file in DIR is such a file, and is removed once read, so the next run of
+the tests finds only its own (ctest's CliJsonSchema, after the cli cases); no DIR, no objects.
 """
 import json
 import os
@@ -20,16 +21,18 @@ def main() -> int:
     validator_class = jsonschema.validators.validator_for(schema)
     validator_class.check_schema(schema)
     validator = validator_class(schema)
-    cases = sys.argv[2]
-    if os.path.isdir(cases):
-        files = sorted(os.path.join(cases, name) for name in os.listdir(cases))
+    taken = sys.argv[2] == "--folder"
+    if taken:
+        folder = sys.argv[3]
+        names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        files = [os.path.join(folder, name) for name in names]
     else:
-        files = [cases]
+        files = [sys.argv[2]]
     lines = []
     for path in files:
         with open(path, encoding="utf-8") as f:
             lines.extend(f)
-        if path != cases:
+        if taken:
             os.remove(path)
     failed = 0
     for line in lines:

@@ -1,6 +1,7 @@
 // Every exchange of the window against tarvel-sim: connect, the port search, the status and
 // mode queries, the print job byte for byte, the refusal of a line that cannot be printed, the
 // stop of each exchange, and the exchange log that recorded them all from the start.
+#include "support/sample_receipt_tape.h"
 #include "window_fixture.h"
 
 #include <commctrl.h>
@@ -19,29 +20,6 @@ std::wstring withoutMnemonic(std::wstring text) {
 }
 
 const std::wstring kReady = L"00-Ошибок нет";
-
-const std::vector<std::string> kInitialTape = {
-    "plain  |           ООО \"ОБРАЗЕЦ\"",
-    "plain  | ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
-    "plain  |   1                     _1200.00",
-    "bold   | ИТОГ        _1200.00",
-    "plain  | ДОК. 00123456",
-    "plain  | #1234         K30 06-08-10 15:11",
-    "plain  | ИНН         0123456789",
-    "fiscal | ^ККМ С <ФП>             1234567^",
-    "plain  |                 ЭКЛЗ 0123456789",
-    "plain  |                 00000001 #012345",
-    "double |          СПАСИБО",
-    "double |       ЗА ПОКУПКУ!",
-    "plain  |",
-    "plain  |",
-    "plain  |",
-    "plain  |",
-    "plain  |",
-    "plain  |",
-    "plain  |",
-    "plain  |",
-};
 
 std::string rightTrimmed(std::string s) {
     while (!s.empty() && s.back() == ' ')
@@ -141,7 +119,7 @@ TEST_F(Exchanges, TheSampleReceiptPrintsItsTwentyLinesInTheirStyles) {
     const std::size_t before = fileLines(tape).size();
     click(Control::Button48);
     ASSERT_TRUE(waitForExchange(60000));
-    EXPECT_EQ(tapeSince(before, 20), kInitialTape);
+    EXPECT_EQ(tapeSince(before, 20), kSampleReceiptTape);
     EXPECT_EQ(panel(1), kReady);
     EXPECT_TRUE(dialogs.messages.empty());
 }

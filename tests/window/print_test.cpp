@@ -1,5 +1,6 @@
 // The print job and the sample receipt file through the real window: against tarvel-sim for
 // printing, on real files for opening and saving.
+#include "support/sample_receipt_tape.h"
 #include "support/sim_process.h"
 #include "window_fixture.h"
 
@@ -8,35 +9,13 @@
 #include <fstream>
 #include <iterator>
 
+using tarvel::testing::kSampleReceiptTape;
 using tarvel::testing::SimProcess;
 using tarvel::testing::WindowTest;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const std::vector<std::string> kInitialTape = {
-    "plain  |           ООО \"ОБРАЗЕЦ\"",
-    "plain  | ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
-    "plain  |   1                     _1200.00",
-    "bold   | ИТОГ        _1200.00",
-    "plain  | ДОК. 00123456",
-    "plain  | #1234         K30 06-08-10 15:11",
-    "plain  | ИНН         0123456789",
-    "fiscal | ^ККМ С <ФП>             1234567^",
-    "plain  |                 ЭКЛЗ 0123456789",
-    "plain  |                 00000001 #012345",
-    "double |          СПАСИБО",
-    "double |       ЗА ПОКУПКУ!",
-    "plain  | ",
-    "plain  | ",
-    "plain  | ",
-    "plain  | ",
-    "plain  | ",
-    "plain  | ",
-    "plain  | ",
-    "plain  | ",
-};
 
 std::string rightTrimmed(std::string s) {
     while (!s.empty() && s.back() == ' ')
@@ -77,7 +56,7 @@ protected:
 TEST_F(PrintTest, TheInitialSampleReceiptPrintsTwentyLinesInTheirStyles) {
     TForm1 &w = connectTo({});
     click(w.Button48);
-    EXPECT_EQ(tape(20), trimmed(kInitialTape));
+    EXPECT_EQ(tape(20), kSampleReceiptTape);
     EXPECT_EQ(panel1(), QStringLiteral("00-Ошибок нет"));
     EXPECT_EQ(memo1(), "");
     EXPECT_TRUE(messages.empty());
@@ -87,7 +66,7 @@ TEST_F(PrintTest, ALineTheRegisterIsNotReadyForIsSkippedAndTheJobGoesOn) {
     // Probes 1 and 2 belong to the connect: line 3 of the job is probe 5.
     TForm1 &w = connectTo({"--probe-at", "5=nak"});
     click(w.Button48);
-    std::vector<std::string> expected = trimmed(kInitialTape);
+    std::vector<std::string> expected = kSampleReceiptTape;
     expected.erase(expected.begin() + 2);
     EXPECT_EQ(tape(19), expected);
     // What the receipt lacks is said where the job's end is shown.
@@ -98,7 +77,7 @@ TEST_F(PrintTest, ALineTheRegisterIsNotReadyForIsSkippedAndTheJobGoesOn) {
 TEST_F(PrintTest, AnErrorCodeDoesNotStopTheJob) {
     TForm1 &w = connectTo({"--print-result-at", "2=67", "--print-result-at", "20=67"});
     click(w.Button48);
-    std::vector<std::string> expected = trimmed(kInitialTape);
+    std::vector<std::string> expected = kSampleReceiptTape;
     expected.erase(expected.begin() + 19);
     expected.erase(expected.begin() + 1);
     EXPECT_EQ(tape(18), expected);

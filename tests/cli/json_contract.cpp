@@ -16,7 +16,7 @@ namespace {
 // Runs the validator over a file of objects, one a line after its name and a tab; its
 // complaints, or "" when every object is valid.
 std::string validate(const std::string &file) {
-    const std::string command = std::string("python3 ") + paths::jsonValidator + " " +
+    const std::string command = std::string(paths::python) + " " + paths::jsonValidator + " " +
                                 paths::jsonSchema + " " + file + " 2>&1";
     std::FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return "cannot start the validator";

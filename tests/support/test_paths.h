@@ -10,6 +10,7 @@ extern const char cli[];            // tarvel-cli
 extern const char print[];          // tarvel-print, when the window is built
 extern const char jsonSchema[];     // cli/tarvel-cli.schema.json
 extern const char jsonValidator[];  // tests/cli/validate_json.py
+extern const char python[];         // the Python that runs it, with python3-jsonschema
 extern const char statusUnit[];     // packaging/systemd/tarvel-status.service
 extern const char statusDefaults[]; // packaging/systemd/tarvel-status.default
 

@@ -133,17 +133,23 @@ TEST_F(FakeDevices, APseudoTerminalSlaveNeedsNoSysfsNode) {
     EXPECT_TRUE(attempt.opened);
 }
 
+// The machine's own nodes are opened by other programs too (the tests running beside this one
+// send their output to /dev/null), and the watch sees every open of the node. A stray open can
+// fall into one attempt but hardly into each of three, while a connect that opens the node
+// opens it every time. (FakeDevices shows the same on nodes of the test's own.)
 TEST(MachineDevices, TheMachinesOwnNonLinesAreRefusedUnopened) {
     for (const char *path : {"/dev/null", "/dev/zero", "/dev/full", "/dev/urandom", "/dev/tty",
                              "/dev/ptmx", "/dev/console", "/dev/tty0"}) {
         SCOPED_TRACE(path);
         if (!fs::exists(path)) continue;
-        Attempt attempt = connectTo(path, {}, path);
-        EXPECT_FALSE(attempt.connected);
-        EXPECT_EQ(attempt.kind, Kind::NotATerminal);
-        if (attempt.watched) {
-            EXPECT_FALSE(attempt.opened);
+        bool openedEachTime = true;
+        for (int i = 0; i < 3 && openedEachTime; ++i) {
+            Attempt attempt = connectTo(path, {}, path);
+            EXPECT_FALSE(attempt.connected);
+            EXPECT_EQ(attempt.kind, Kind::NotATerminal);
+            openedEachTime = attempt.watched && attempt.opened;
         }
+        EXPECT_FALSE(openedEachTime);
     }
 }
 

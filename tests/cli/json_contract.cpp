@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
 
 #include "support/test_paths.h"
 
@@ -33,7 +31,6 @@ std::string validate(const std::string &file) {
 class SchemaCheck : public ::testing::Environment {
 public:
     void add(const std::vector<std::pair<std::string, std::string>> &objects) {
-        const std::lock_guard lock(mutex_);
         for (const auto &[name, text] : objects)
             lines_ += name + '\t' + text + '\n';
     }
@@ -42,23 +39,23 @@ public:
         if (lines_.empty()) return;
         const char *folder = std::getenv("TARVEL_JSON_OBJECTS");
         const bool deferred = folder && *folder;
-        std::filesystem::path file;
-        if (deferred) {
-            std::filesystem::create_directories(folder);
-            file = std::filesystem::path(folder) / ("objects-" + std::to_string(getpid()) + ".txt");
-        } else {
-            file = std::filesystem::temp_directory_path() /
-                   ("tarvel-json-objects-" + std::to_string(getpid()) + ".txt");
-        }
-        std::ofstream(file, std::ios::binary) << lines_;
-        ASSERT_TRUE(std::filesystem::exists(file)) << "cannot write " << file;
+        if (deferred) std::filesystem::create_directories(folder);
+        // A file of its own, made new (never one another user left in the temporary folder).
+        std::string file = deferred ? std::string(folder) + "/objects-XXXXXX"
+                                    : std::filesystem::temp_directory_path().string() +
+                                          "/tarvel-json-objects-XXXXXX";
+        const int fd = mkstemp(file.data());
+        ASSERT_GE(fd, 0) << "cannot make " << file;
+        const bool written =
+            ::write(fd, lines_.data(), lines_.size()) == static_cast<ssize_t>(lines_.size());
+        ::close(fd);
+        ASSERT_TRUE(written) << "cannot write " << file;
         if (deferred) return;
-        EXPECT_EQ(validate(file.string()), "");
+        EXPECT_EQ(validate(file), "");
         std::filesystem::remove(file);
     }
 
 private:
-    std::mutex mutex_;
     std::string lines_;
 };
 

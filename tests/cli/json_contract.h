@@ -27,8 +27,6 @@ public:
     // expectation and a null value when it is not that. `name` says which run of the case it is.
     nlohmann::json record(const std::string &name, const std::string &out);
 
-    std::size_t size() const { return objects_.size(); }
-
 private:
     std::vector<std::pair<std::string, std::string>> objects_; // case and run, the object's line
 };

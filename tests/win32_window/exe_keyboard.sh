@@ -20,6 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A command that fails outside these checks says which, so no failure is silent.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 mkdir -p "$output"
 
 # Waits up to SECONDS for a command to succeed.
@@ -40,8 +43,8 @@ shot() { import -window root "$output/$1.png"; }
 
 # The window restores the port it last stored: the register's.
 "$wine_run" reg delete 'HKCU\Print_Tarvel' /f >/dev/null 2>&1 || true
-"$wine_run" reg add 'HKCU\Print_Tarvel\Port' /v prt /d "$port" /f >/dev/null 2>&1
-"$wine_run" reg add 'HKCU\Print_Tarvel\Skor' /v skt /d 115200 /f >/dev/null 2>&1
+"$wine_run" reg add 'HKCU\Print_Tarvel\Port' /v prt /d "$port" /f >/dev/null
+"$wine_run" reg add 'HKCU\Print_Tarvel\Skor' /v skt /d 115200 /f >/dev/null
 
 "$wine_run" "$exe" --trace "Z:${work//\//\\}\\журнал.txt" >"$work/out" 2>&1 &
 pid=$!
@@ -75,15 +78,17 @@ xdotool key --delay 100 ctrl+Tab
 sleep 0.5 # for the picture only
 shot tab-3-print
 
-# Alt+F4 closes the window: the port box's text is stored and the program ends.
+# Alt+F4 closes the window: the port box's text is stored and the program ends. (Not wait_for:
+# here the program is meant to end.)
 xdotool key alt+F4
-wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" 2>/dev/null || true
-for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && fail "the window did not close on Alt+F4"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+for _ in $(seq 1 400); do ended && break; sleep 0.05; done
+ended || fail "the window did not close on Alt+F4"
 wait "$pid" || fail "tarvel-print.exe ended with status $?"
 pid=""
-"$wine_run" reg query 'HKCU\Print_Tarvel\Port' /v prt 2>/dev/null | grep -q "$port" ||
-    fail "closing did not store the port"
+# Read whole before it is searched: grep -q leaving early would break reg's pipe.
+stored=$("$wine_run" reg query 'HKCU\Print_Tarvel\Port' /v prt 2>/dev/null) || true
+grep -q "$port" <<<"$stored" || fail "closing did not store the port"
 grep -q . "$work/журнал.txt" || fail "--trace wrote nothing"
 "$wine_run" reg delete 'HKCU\Print_Tarvel' /f >/dev/null 2>&1 || true
 echo "tarvel-print.exe: connect and status by keyboard reached the register; screenshots in $output"

@@ -63,7 +63,7 @@ check_program() { # PROGRAM SUBSYSTEM [MANIFEST-PART...]
                  inside && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $NF }' <<<"$headers" |
         grep -Ex "$newer_calls")
     [ -z "$newer" ] || fail "$program imports what Windows 7 lacks: $newer"
-    "$triple-objdump" -h "$exe" | grep -q '\.debug' && fail "$program is not stripped"
+    grep -q '\.debug' <<<"$("$triple-objdump" -h "$exe")" && fail "$program is not stripped"
     [ "$(stat -c %s "$exe")" -lt "$(stat -c %s "$build/bin/$program")" ] ||
         fail "the packed $program is no smaller than the built one"
 

@@ -70,16 +70,15 @@ std::string MainWindow::View::text(Control control) const {
 void MainWindow::View::setText(Control control, const std::string &text) {
     const std::wstring wide = wideFromUtf8(text);
     switch (control) {
+    // A panel is called by its text: a screen reader hears of each change.
     case Control::StatusPanel0:
+        window_.showPanel0(wide);
+        statusPartNameChanged(window_.statusBar_, 0);
+        window_.updatePanel0ToolTip();
+        return;
     case Control::StatusPanel1:
-        if (control == Control::StatusPanel0)
-            window_.showPanel0(wide);
-        else
-            SendMessageW(window_.statusBar_, SB_SETTEXTW, 1,
-                         reinterpret_cast<LPARAM>(wide.c_str()));
-        // A panel is called by its text: a screen reader hears of the change.
-        statusPartNameChanged(window_.statusBar_, panelOf(control));
-        if (control == Control::StatusPanel0) window_.updatePanel0ToolTip();
+        SendMessageW(window_.statusBar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wide.c_str()));
+        statusPartNameChanged(window_.statusBar_, 1);
         return;
     case Control::Memo1:
     case Control::Memo2:

@@ -10,6 +10,7 @@
 #include "printing/cp1251.h"
 #include "printing/cp866.h"
 #include "printing/utf8_text.h"
+#include "support/sample_receipt_tape.h"
 
 namespace tarvel::testing {
 namespace {
@@ -59,12 +60,6 @@ struct PrintCase {
 
 class CliPrintTextTest : public CliTest, public ::testing::WithParamInterface<PrintCase> {};
 
-std::string rightTrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 TEST_P(CliPrintTextTest, PrintsWhatWasWrittenOrNothing) {
     const PrintCase &c = GetParam();
     auto sim = registerOn({});
@@ -94,7 +89,7 @@ TEST_P(CliPrintTextTest, PrintsWhatWasWrittenOrNothing) {
     SimProcess::waitUntil([&] { return sim->tapeLines().size() >= c.tape.size(); }, 3000);
     std::vector<std::string> tape = sim->tapeLines();
     for (std::string &line : tape)
-        line = rightTrimmed(line);
+        line = tapeLineTrimmed(line);
     EXPECT_EQ(tape, c.tape);
 }
 

@@ -1,6 +1,6 @@
 // What the register's tape shows once the window's sample receipt, as the window first shows
-// it, is printed: tarvel-sim's tape lines ("style | text"), blanks at a line's end left off.
-// Header only: the Windows window's tests read it too.
+// it, is printed: tarvel-sim's tape lines ("style | text"), blanks at a line's end left off
+// (tapeLineTrimmed). Header only: the Windows window's tests read it too.
 #pragma once
 
 #include <string>
@@ -30,5 +30,12 @@ inline const std::vector<std::string> kSampleReceiptTape = {
     "plain  |",
     "plain  |",
 };
+
+// A tape line as the list above has it: the blanks that pad it to the tape's width left off.
+inline std::string tapeLineTrimmed(std::string line) {
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
 
 } // namespace tarvel::testing

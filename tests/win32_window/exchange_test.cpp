@@ -21,12 +21,6 @@ std::wstring withoutMnemonic(std::wstring text) {
 
 const std::wstring kReady = L"00-Ошибок нет";
 
-std::string rightTrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // The bytes a register took in, from its trace ("SECONDS RX XX").
 Bytes received(const std::string &trace) {
     Bytes bytes;
@@ -62,7 +56,7 @@ protected:
         std::vector<std::string> lines = fileLines(tape);
         lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
         for (std::string &line : lines)
-            line = rightTrimmed(line);
+            line = tapeLineTrimmed(line);
         return lines;
     }
     std::string tape, trace, silentTrace;

@@ -11,21 +11,16 @@
 
 using tarvel::testing::kSampleReceiptTape;
 using tarvel::testing::SimProcess;
+using tarvel::testing::tapeLineTrimmed;
 using tarvel::testing::WindowTest;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string rightTrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 std::vector<std::string> trimmed(std::vector<std::string> lines) {
     for (std::string &l : lines)
-        l = rightTrimmed(l);
+        l = tapeLineTrimmed(l);
     return lines;
 }
 
@@ -96,7 +91,7 @@ TEST_F(PrintTest, ALineWiderThanTheMemoPrintsAsItsDisplayLines) {
     click(w.Button48);
     std::vector<std::string> lines = tape(shown.size());
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(shown.size()));
-    EXPECT_EQ(lines[0], rightTrimmed("bold   | " + shown[0].mid(1).toStdString()));
+    EXPECT_EQ(lines[0], tapeLineTrimmed("bold   | " + shown[0].mid(1).toStdString()));
     for (int i = 1; i < shown.size(); ++i)
         EXPECT_EQ(lines[i], "plain  | " + shown[i].toStdString());
 }

@@ -39,9 +39,11 @@ public:
         // The README's recipe: nodelay on the accepter and no character delay, so ser2net sends
         // each byte as the line gives it, instead of holding it for the next ones.
         const std::string tcp = recipe ? "tcp(nodelay)" : "tcp";
+        // No mDNS advertisement: a test's server is nobody's business on the network, and it
+        // must not matter whether the machine runs avahi.
         const std::string options =
-            recipe ? "  options:\n    kickolduser: true\n    chardelay: false\n"
-                   : "  options:\n    kickolduser: true\n";
+            recipe ? "  options:\n    kickolduser: true\n    chardelay: false\n    mdns: false\n"
+                   : "  options:\n    kickolduser: true\n    mdns: false\n";
         config << "%YAML 1.1\n---\n"
                << "connection: &raw\n"
                << "  accepter: " << tcp << ",127.0.0.1," << rawPort_ << "\n"

@@ -50,6 +50,8 @@ grep -q ready "$work/ready" || { echo "tarvel-sim did not start" >&2; exit 1; }
 
 raw=$(free_port) telnet=$(free_port)
 device=$(readlink -f "$work/ports/COM1")
+# No mDNS advertisement: the test's server is nobody's business on the network, whether or not
+# the machine runs avahi.
 cat >"$work/ser2net.yaml" <<EOF
 %YAML 1.1
 ---
@@ -59,12 +61,14 @@ connection: &raw
   options:
     kickolduser: true
     chardelay: false
+    mdns: false
 connection: &rfc2217
   accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1,$telnet
   connector: serialdev,$device,9600e71,local
   options:
     kickolduser: true
     chardelay: false
+    mdns: false
 EOF
 ser2net -n -u -c "$work/ser2net.yaml" >/dev/null 2>"$work/ser2net.err" &
 pids+=($!)

@@ -431,11 +431,13 @@ bool NetworkPort::ReadByte(std::uint8_t &byte) {
 bool NetworkPort::serverIsTalking(const Deadline &deadline) {
     for (;;) {
         if (!looksLikeServerText(inbox_)) return false;
+        // Looked at before every read: a server that never stops sending must not hold the
+        // reader past its deadline or a stop.
+        const int left = deadline.millisecondsLeft();
+        if (left == 0 || stopRequested()) return false;
         const long n = receiveSome();
         if (n < 0) return true;
         if (n > 0) continue;
-        const int left = deadline.millisecondsLeft();
-        if (left == 0 || stopRequested()) return false;
         socket_->wait(false, left, stop_);
     }
 }

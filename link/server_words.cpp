@@ -21,6 +21,7 @@ std::size_t sequenceLength(std::uint8_t byte) {
 
 // Whether `bytes` are text; `finished`: the text has ended, so no sequence may be cut short.
 bool isText(const std::deque<std::uint8_t> &bytes, bool finished) {
+    if (bytes.size() > kLongestServerText) return false;
     int letters = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::uint8_t byte = bytes[i];

@@ -38,9 +38,11 @@ using testing::LoopbackServer;
 
 // Answers the client's Telnet options and COM-PORT-OPTION requests as a good server would, but
 // only after flooding `floodBytes` data bytes as fast as the client takes them (and, when
-// `answers` is false, floods for ever and answers nothing); counts the bytes it flooded.
+// `answers` is false, floods for ever and answers nothing; when `floodsAfterwards`, floods for
+// ever between its answers); counts the bytes it flooded.
 struct FloodingServer : private telnet::TelnetSink {
     bool answers = true;
+    bool floodsAfterwards = false;
     // Enough to be seen; little enough that the client reads it well within its deadline.
     std::uint64_t floodBytes = 1 << 20;
     std::atomic<std::uint64_t> flooded{0};
@@ -71,7 +73,7 @@ struct FloodingServer : private telnet::TelnetSink {
                 if (n > 0) pending_.erase(pending_.begin(), pending_.begin() + n);
                 continue;
             }
-            if (answering) continue; // set up: the flood is over
+            if (answering && !floodsAfterwards) continue; // set up: the flood is over
             const ssize_t n = send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
             if (n < 0 && errno != EAGAIN) return;
             if (n > 0) flooded += static_cast<std::uint64_t>(n);
@@ -219,6 +221,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"statusOnTimeout", "status", 0, cli::kExitTimeout},
                       StopCase{"printOnTimeout", "print", 0, cli::kExitTimeout}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---- A flood that never ends -----------------------------------------------------------------
+
+class EndlessFlood : public HostileServerCli, public ::testing::WithParamInterface<const char *> {};
+
+// A server that sends letters as fast as the client takes them, for ever (a 100 Mbit link is
+// enough): letters are what a server's own words are made of, but a server's words are one short
+// line, so the reader takes the flood for the line's noise and the run ends at once with no
+// link, well within its --timeout, however long the flood would last.
+TEST_P(EndlessFlood, TheRunEndsWhateverKeepsComing) {
+    FloodingServer flooding;
+    flooding.floodBytes = 0;
+    flooding.floodsAfterwards = true;
+    LoopbackServer server([&](int fd, int wake) { flooding.serve(fd, wake); });
+    CliProcess cli({"--port", std::string(GetParam()) + "://" + server.address(), "--timeout", "5",
+                    "--json", "status"},
+                   environment());
+    ASSERT_TRUE(server.awaitConnections(1, 20000));
+    const auto connected = Clock::now();
+    const CliResult result = cli.finish(20000);
+    EXPECT_LT(Clock::now() - connected, std::chrono::seconds(8));
+    EXPECT_EQ(result.status, cli::kExitNoLink) << result.err;
+    EXPECT_NE(result.out.find("\"code\":\"no_link\""), std::string::npos) << result.out;
+    RecordProperty("flooded_mb", static_cast<int>(flooding.flooded.load() >> 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, EndlessFlood, ::testing::Values("tcp", "rfc2217"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // ---- A server that echoes ---------------------------------------------------------------------
 

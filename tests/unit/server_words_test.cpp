@@ -37,6 +37,8 @@ TEST(ServerWords, TextBeforeACloseIsTheServersWordsAndTheRegistersBytesAreNot) {
         {"a stray letter is no text", "D", false, ""},
         {"Windows-1251 letters are no UTF-8", "\xCF\xEE\xF0\xF2 ok", false, ""},
         {"text with a control byte in it", "Device\x03 gone", false, ""},
+        {"a flood of letters is the line's traffic", std::string(kLongestServerText + 1, 'U'),
+         false, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,6 +28,9 @@ void describeShortCommand(ShortCommandResult &result, std::uint8_t command) {
     } else if (command == kModeCommand) {
         const std::optional<std::string> text = result.mode ? modeText(*result.mode) : std::nullopt;
         result.memoLines = {text.value_or("")};
+        // Frame byte 2 of a mode reply is the mode, not a result code: panel 1 names the mode
+        // (a reply too short to hold it keeps the result code's text).
+        if (result.mode) result.resultReport = "Режим " + modeCodeText(*result.mode);
     }
 }
 

@@ -12,8 +12,9 @@ namespace tarvel {
 inline constexpr std::uint8_t kWrongPasswordCode = 0x8C;
 
 // What the window tells the operator to do about a wrong password: the password is set on its
-// settings tab.
-inline constexpr std::string_view kWindowPasswordAdvice = ".Измените пароль на закладке НАСТРОЙКА";
+// connect tab, «Подключение ФР».
+inline constexpr std::string_view kWindowPasswordAdvice =
+    ".Измените пароль на закладке «Подключение ФР»";
 
 // The message for a code, "Ошибка" for one the register's table lacks; a wrong password's
 // message without the advice.

@@ -259,6 +259,8 @@ void OperatorPresenter::showShortCommand(const ShortCommandResult &result) {
     }
     Otwet(result.replyHex);
     Oshibka();
+    // A mode reply holds the mode where a result code would stand: panel 1 names the mode.
+    if (result.mode) view_.setText(Control::StatusPanel1, result.resultReport);
     std::string memo;
     for (std::size_t i = 0; i < result.memoLines.size(); ++i)
         memo += (i ? "\n" : "") + result.memoLines[i];

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "link/command_frame.h"
+#include "link/hex_text.h"
 
 namespace tarvel {
 
@@ -79,6 +80,11 @@ std::optional<std::string> modeText(std::uint8_t mode) {
         if (mode == known) return std::string(text);
     }
     return std::nullopt;
+}
+
+std::string modeCodeText(std::uint8_t mode) {
+    const std::optional<std::string> text = modeText(mode);
+    return byteToHex(mode) + (text ? "-" + *text : std::string(" (нет в таблице режимов)"));
 }
 
 std::string modeLine(std::string_view replyHex) {

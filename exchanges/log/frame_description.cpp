@@ -121,9 +121,7 @@ std::string describeReply(std::span<const std::uint8_t> frame) {
 std::string describeModeReply(std::span<const std::uint8_t> frame) {
     const std::optional<std::uint8_t> mode = modeByte(bytesToHex(frame));
     if (!mode) return "ответ без режима";
-    const std::optional<std::string> text = modeText(*mode);
-    return "ответ: режим " + byteToHex(*mode) +
-           (text ? "-" + *text : std::string(" (нет в таблице режимов)"));
+    return "ответ: режим " + modeCodeText(*mode);
 }
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {

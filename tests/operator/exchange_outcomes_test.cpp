@@ -130,8 +130,16 @@ TEST_F(ExchangeOutcomesTest, TheQueriesShowTheirAnswerOrThatNoneCame) {
         std::string memo, panel1;
     };
     const Case cases[] = {
-        {"mode", {"--mode-reply", "00"}, Control::Button2, "ФР в режиме \"Выбор\"", kReady},
-        {"mode with an error", {"--mode-reply", "16"}, Control::Button2, "", "16-Ошибка"},
+        {"mode",
+         {"--mode-reply", "00"},
+         Control::Button2,
+         "ФР в режиме \"Выбор\"",
+         "Режим 00-ФР в режиме \"Выбор\""},
+        {"mode outside the table",
+         {"--mode-reply", "16"},
+         Control::Button2,
+         "",
+         "Режим 16 (нет в таблице режимов)"},
         // The register keeps silent after the query's frame: the reads are waited out.
         {"status unanswered",
          {"--fault", "silent-after-frame@2"},

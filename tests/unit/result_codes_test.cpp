@@ -23,7 +23,7 @@ TEST(ResultCodeReport, EveryKnownCodeGetsItsMessage) {
         {"67", "Нет бумаги"},
         {"7A", "Данная модель ККМ не может выполнить команду"},
         {"88", "Смена превысила 24 часа"},
-        {"8C", "Неверный пароль.Измените пароль на закладке НАСТРОЙКА"},
+        {"8C", "Неверный пароль.Измените пароль на закладке «Подключение ФР»"},
         {"89", "Открыт чек продажи " EN_DASH " операция невозможна"},
         {"94", "Неверная дата"},
         {"9D", "ККМ заблокирована, ждет ввода пароля доступа к ФП"},
@@ -72,7 +72,8 @@ TEST(ResultCodeText, TheCodeAsANumberGivesTheSameReport) {
 
 TEST(ResultCodeText, OnlyAWrongPasswordTakesTheAdvice) {
     EXPECT_EQ(resultCodeText(0x8C, ". Advice"), "8C-Неверный пароль. Advice");
-    EXPECT_EQ(resultCodeText(0x8C), "8C-Неверный пароль.Измените пароль на закладке НАСТРОЙКА");
+    EXPECT_EQ(resultCodeText(0x8C),
+              "8C-Неверный пароль.Измените пароль на закладке «Подключение ФР»");
     EXPECT_EQ(resultCodeText(0x67, ". Advice"), "67-Нет бумаги");
     EXPECT_EQ(resultCodeText(0x16, ". Advice"), "16-Ошибка");
 }

@@ -71,9 +71,10 @@ TEST_F(Exchanges, ConnectStatusAndModeShowTheRegistersAnswers) {
     EXPECT_FALSE(text(Control::Memo1).empty());
     EXPECT_EQ(GetFocus(), control(Control::Button4)) << "the focus is back on its button";
 
-    // The mode's second byte is read as a result code, as the register's own tool reads it.
-    for (auto [query, panel1] : {std::pair{Control::Button15, kReady},
-                                 std::pair{Control::Button2, std::wstring(L"01-Ошибка")}}) {
+    // Panel 1 names the mode after a mode reply, whose second byte is no result code.
+    for (auto [query, panel1] :
+         {std::pair{Control::Button15, kReady},
+          std::pair{Control::Button2, std::wstring(L"Режим 01-Регистрация.Ожидание команды")}}) {
         SCOPED_TRACE(static_cast<int>(query));
         const std::size_t before = received(trace).size();
         setText(Control::Memo1, L"old");

@@ -47,17 +47,22 @@ TEST_F(QueryTest, AModelOutsideTheTableLeavesTheCaptionAsTheLastQuerySetIt) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("ТАРВЕЛ-А2"));
 }
 
-TEST_F(QueryTest, ModeIsShownInWordsWithTheSecondByteReadAsTheResultCode) {
+// Frame byte 2 of a mode reply is the mode, not a result code: panel 1 names the mode too,
+// rather than calling a register that answered well "01-Ошибка".
+TEST_F(QueryTest, ModeIsShownInWordsInTheMemoAndInPanel1) {
     struct Case {
         std::string reply;
         QString line, panel;
     };
     const Case cases[] = {
-        {"01", QStringLiteral("Регистрация.Ожидание команды"), QStringLiteral("01-Ошибка")},
-        {"00", QStringLiteral("ФР в режиме \"Выбор\""), QStringLiteral("00-Ошибок нет")},
-        {"1004", QStringLiteral("Программирование.Ожидание команды"), QStringLiteral("10-Ошибка")},
-        {"1010", QString(), QStringLiteral("10-Ошибка")},
-        {"16", QString(), QStringLiteral("16-Ошибка")},
+        {"01", QStringLiteral("Регистрация.Ожидание команды"),
+         QStringLiteral("Режим 01-Регистрация.Ожидание команды")},
+        {"00", QStringLiteral("ФР в режиме \"Выбор\""),
+         QStringLiteral("Режим 00-ФР в режиме \"Выбор\"")},
+        {"1004", QStringLiteral("Программирование.Ожидание команды"),
+         QStringLiteral("Режим 04-Программирование.Ожидание команды")},
+        {"1010", QString(), QStringLiteral("Режим 10 (нет в таблице режимов)")},
+        {"16", QString(), QStringLiteral("Режим 16 (нет в таблице режимов)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
@@ -105,7 +110,8 @@ TEST_F(QueryTest, ARegisterSilentAfterTheFrameGivesNoAnswerAndNoData) {
 
 TEST_F(QueryTest, ThePasswordIsReadAsHexadecimalForEveryFrame) {
     TForm1 &w = connectTo({"--password", "1F"});
-    EXPECT_EQ(panel1(), QStringLiteral("8C-Неверный пароль.Измените пароль на закладке НАСТРОЙКА"));
+    EXPECT_EQ(panel1(),
+              QStringLiteral("8C-Неверный пароль.Измените пароль на закладке «Подключение ФР»"));
     EXPECT_EQ(memo1(), QStringLiteral("Нет данных от ФР"));
     int probe = 3;
     for (const QString &typed :

@@ -16,6 +16,13 @@ namespace tarvel::cli {
 // done, and the caller then exits with 128 + the number.
 void reraiseSignal(int signalNumber);
 
+// A monitoring plugin's exit status is its state and nothing else. From this call on, SIGINT,
+// SIGTERM, SIGHUP and the signals that would end the process with a status of their own
+// (SIGUSR1, SIGUSR2, SIGALRM) stop the run as SIGTERM does, and a closed standard output fails
+// the write (EPIPE) instead of ending the process (SIGPIPE). Nothing on Windows, which has none
+// of these signals.
+void endEveryRunWithAState();
+
 class InterruptHandling {
 public:
     // `afterLine`: set by the first Ctrl+C of a print job; nullptr for other exchanges.
@@ -31,7 +38,8 @@ public:
 
     // Whether any stop signal arrived.
     bool interrupted() const;
-    // The last stop signal's number (SIGINT, SIGTERM, SIGHUP); 0 when none arrived.
+    // The last stop signal's number (SIGINT, SIGTERM, SIGHUP, and after endEveryRunWithAState
+    // SIGUSR1, SIGUSR2, SIGALRM); 0 when none arrived.
     int signalNumber() const;
 };
 

@@ -40,6 +40,17 @@ extern "C" void onStopSignal(int number) {
 
 } // namespace
 
+void endEveryRunWithAState() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : kSignals)
+        sigaddset(&action.sa_mask, number);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaction(number, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
 InterruptHandling::InterruptHandling(StopSignal &stop, std::atomic<bool> *afterLine) {
     g_stop = &stop;
     g_afterLine = afterLine;

@@ -91,4 +91,6 @@ int InterruptHandling::signalNumber() const {
 // Windows has no default action to re-raise into; the caller's exit status says it.
 void reraiseSignal(int) {}
 
+void endEveryRunWithAState() {}
+
 } // namespace tarvel::cli

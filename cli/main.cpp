@@ -28,6 +28,7 @@
 #include "exchanges/log/recording_port.h"
 #include "exchanges/log/trace_file.h"
 #include "link/hex_text.h"
+#include "link/network_port_name.h"
 #include "link/port_choices.h"
 #include "link/port_holder.h"
 #include "link/speed_text.h"
@@ -116,6 +117,15 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
         if (options.port) throw Refusal{Cause::Usage, "--port: пустое имя порта"};
         throw Refusal{Cause::BadSettings,
                       "пустое имя порта: " + settings::storedValuePlace("Port", "prt")};
+    }
+    // A network address mistyped is the command line's fault (or the settings'), not a port
+    // that is missing: a monitoring check must say UNKNOWN for it, not CRITICAL.
+    if (isNetworkPortName(setup.portName) && !parseNetworkPortName(setup.portName)) {
+        const std::string what = "«" + setup.portName +
+                                 "» — не адрес сетевого порта: нужен tcp://УЗЕЛ:ПОРТ или "
+                                 "rfc2217://УЗЕЛ:ПОРТ";
+        if (options.port) throw Refusal{Cause::Usage, "--port: " + what};
+        throw Refusal{Cause::BadSettings, settings::storedValuePlace("Port", "prt") + ": " + what};
     }
     setup.password = passwordByte(utf8ToCp1251(passwordText(options, stored)));
     // The search tries every speed itself and never reads one.
@@ -349,6 +359,7 @@ int main(int argc, char **argv) {
     prepareConsole();
     CliOptions options;
     const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    if (asksForNagios(arguments)) endEveryRunWithAState();
     try {
         options = parseCommandLine(arguments);
     } catch (const UsageError &error) {

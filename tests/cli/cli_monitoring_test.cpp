@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <regex>
 
@@ -70,12 +72,42 @@ TEST_F(CliTest, NagiosUsageErrorsAreUnknown) {
     for (const std::vector<std::string> &arguments :
          {std::vector<std::string>{"status", "--format", "nagios", "--bogus"},
           {"--format=nagios", "--speed", "fast", "status"},
-          {"--format", "nagios", "mode"}}) {
+          {"--format", "nagios", "mode"},
+          // A mistyped network address is the check's fault, not a register that is gone.
+          {"--format", "nagios", "--port", "tcp://a|b:1", "status"}}) {
         const CliResult r = run(arguments);
         EXPECT_EQ(r.status, 3) << arguments[0];
         EXPECT_TRUE(r.out.starts_with("TARVEL UNKNOWN - ")) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     }
+}
+
+// However a Nagios check ends, its exit status is a plugin state: a signal that stops it while
+// it waits for the register (the agent's SIGTERM, a stray SIGUSR1 or SIGALRM) is UNKNOWN, and so
+// is a standard output that is already closed, where the process would otherwise end by SIGPIPE.
+TEST_F(CliTest, EveryEndOfANagiosCheckIsAPluginState) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM}) {
+        SCOPED_TRACE(strsignal(number));
+        auto sim = registerOn({"--fault", "enq-delay=20000"});
+        CliProcess process({"status", "--format", "nagios"}, environment());
+        // The tool has sent its frame and answered the register's ACK with EOT.
+        ASSERT_TRUE(SimProcess::waitUntil([&] {
+            const std::vector<std::uint8_t> bytes = sim->bytesReceived();
+            return !bytes.empty() && bytes.back() == 0x04;
+        }));
+        process.signal(number);
+        const CliResult r = process.finish();
+        EXPECT_EQ(r.status, 3) << r.out << r.err;
+        EXPECT_TRUE(r.out.starts_with("TARVEL UNKNOWN - ")) << r.out;
+    }
+    // The reader of standard output has gone before the line is written.
+    auto sim = registerOn({});
+    CliProcess shell({"-c",
+                      "exec {out}> >(:); wait $!; \"$0\" status --format nagios >&$out; echo $?",
+                      paths::cli},
+                     environment(), {}, {}, "/bin/bash");
+    const CliResult r = shell.finish();
+    EXPECT_EQ(r.out, "3\n") << r.err;
 }
 
 TEST_F(CliTest, FormatsBelongToTheirCommands) {

@@ -51,6 +51,7 @@ done
 export DISPLAY=":$(head -1 "$work/display")"
 
 # The demo as the README gives it, the exchange log beside it (--trace goes on to the window).
+echo "demo check: scripts/demo installs what it needs and builds first (its output: $work/demo.out)"
 setsid scripts/demo --trace "$work/trace" >"$work/demo.out" 2>&1 </dev/null &
 demo=$!
 

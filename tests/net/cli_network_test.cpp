@@ -80,9 +80,9 @@ TEST_F(CliNetworkTest, AnUnreachableServerHasItsOwnExitStatusAndTheSystemsWords)
             << result.err;
         EXPECT_NE(result.out.find("\"port_error\""), std::string::npos) << result.out;
     }
-    // A name that is no address at all is a missing port.
+    // A name that is no address at all is a mistyped command line.
     const CliResult bad = run({"--port", "tcp://till", "status"});
-    EXPECT_EQ(bad.status, cli::kExitUnavailable);
+    EXPECT_EQ(bad.status, cli::kExitUsage);
     EXPECT_NE(bad.err.find("не адрес сетевого порта"), std::string::npos) << bad.err;
 }
 

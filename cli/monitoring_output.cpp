@@ -29,8 +29,11 @@ constexpr std::size_t kPreviousFileLimit = 1 << 20;
 
 int writePrometheusFile(const RunResult &result, const std::string &output) {
     const std::filesystem::path file = platform::pathFromUtf8(output);
-    // The last success outlives failed checks: it is carried over from the file being replaced.
-    const platform::ReadResult previous = platform::readRegularFile(file, kPreviousFileLimit);
+    // The last success outlives failed checks: it is carried over from the file being replaced,
+    // read only where it is that file itself: a symlink (another user's in /tmp, say, to a file
+    // only root may read) is never opened for it.
+    const platform::ReadResult previous =
+        platform::readRegularFile(file, kPreviousFileLimit, platform::Links::DoNotFollow);
     const std::optional<std::int64_t> lastSuccess =
         previous.error ? std::nullopt : lastSuccessIn(previous.bytes, result.port.value_or(""));
     const std::string text =

@@ -37,17 +37,23 @@ PasswordText passwordFromFile(const std::string &path) {
     const std::string source = "--password-file: «" + platform::escapeControls(path) + "»";
     const std::filesystem::path file = platform::pathFromUtf8(path);
     const platform::ReadResult read = platform::readRegularFile(file, kPasswordFileLimit);
+    if (read.error.kind == platform::FileError::Kind::TooBig)
+        return {std::nullopt, source + " не прочитан: в нём больше " +
+                                  std::to_string(kPasswordFileLimit) + " байт, это не файл пароля"};
     if (read.error)
         return {std::nullopt, source + " не прочитан: " + platform::fileErrorReason(read.error)};
 #ifndef _WIN32
-    // A secret others may read is no secret: the file is refused before it is used, so the
-    // mistake is mended rather than carried on.
+    // A secret others may read is no secret, and one others may change is not the owner's: the
+    // file is refused before it is used, so the mistake is mended rather than carried on.
     struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH))) {
+    if (::stat(file.c_str(), &info) == 0 &&
+        (info.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH))) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return {std::nullopt, source + " могут читать группа или все (права " + mode +
-                                  "): оставьте чтение только владельцу (chmod 600)"};
+        const char *const who =
+            (info.st_mode & (S_IRGRP | S_IROTH)) ? " могут читать" : " могут менять";
+        return {std::nullopt, source + who + " группа или все (права " + mode +
+                                  "): оставьте чтение и запись только владельцу (chmod 600)"};
     }
 #endif
     const std::string &bytes = read.bytes;

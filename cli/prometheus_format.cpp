@@ -169,11 +169,12 @@ std::string prometheusText(const RunResult &result, std::int64_t now,
                 number(result.elapsedSeconds, "%.6f"));
     out.add("tarvel_check_timestamp_seconds", "When the check ended, in seconds since the epoch.",
             portOnly, std::to_string(checkedAt));
-    if (lastSuccess)
-        out.add(kLastSuccess,
-                "When a check last found the register ready for sales, in seconds since the "
-                "epoch; kept from the previous file by checks that do not.",
-                portOnly, std::to_string(*lastSuccess));
+    // Always there, 0 for a till no check has found ready yet: an alert on its age then also
+    // fires for a till that never worked, instead of finding no series at all.
+    out.add(kLastSuccess,
+            "When a check last found the register ready for sales, in seconds since the epoch "
+            "(0: never); kept from the previous file by checks that do not.",
+            portOnly, std::to_string(lastSuccess.value_or(0)));
     return out.take();
 }
 

@@ -15,7 +15,8 @@ namespace tarvel::cli {
 // tarvel_register_info. A failed or refused check still gives tarvel_register_up 0 and
 // tarvel_check_info with the outcome's code, so an alert can tell "no link" from "busy".
 // `now`: the host's clock (Unix time) for a run that made no exchange. `lastSuccess`: when an
-// earlier check last succeeded, carried over by a check that does not.
+// earlier check last succeeded, carried over by a check that does not; written as 0 when no
+// check ever has.
 std::string prometheusText(const RunResult &result, std::int64_t now,
                            std::optional<std::int64_t> lastSuccess = std::nullopt);
 

@@ -20,8 +20,11 @@ struct ReadResult {
 
 // Reads the whole file at `path` when it is a regular file of at most `limit` bytes. A folder,
 // pipe or device is refused before it is opened (opening one may block or act), and nothing is
-// ever changed. A missing file is a System error (no such file).
-ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit);
+// ever changed. A missing file is a System error (no such file). With Links::DoNotFollow a
+// symlink at `path` is no regular file and is never opened (on Windows: a reparse point).
+enum class Links { Follow, DoNotFollow };
+ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit,
+                           Links links = Links::Follow);
 
 // Makes `bytes` the contents of the file at `path`, creating it when missing. A symlink is
 // written through and stays a link; a symlink in a world-writable sticky folder is followed only

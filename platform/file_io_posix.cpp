@@ -403,11 +403,13 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes, Rep
 
 } // namespace
 
-ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit) {
+ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit, Links links) {
     const std::string &name = path.native();
+    const bool follow = links == Links::Follow;
     // Judged before it is opened: opening a pipe or a device may block or have effects.
     struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) return {lastSystemError(), {}};
+    if ((follow ? ::stat(name.c_str(), &info) : ::lstat(name.c_str(), &info)) != 0)
+        return {lastSystemError(), {}};
     if (FileError error = unlessRegular(info)) return {error, {}};
     FileError tooBig = FileError::of(FileError::Kind::TooBig);
     if (static_cast<std::uint64_t>(info.st_size) > limit) {
@@ -416,7 +418,8 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
     }
 
     // O_NONBLOCK in case the name was swapped for a pipe since: the open then returns at once.
-    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                               (follow ? 0 : O_NOFOLLOW)));
     if (!fd.valid()) return {lastSystemError(), {}};
     if (::fstat(fd.get(), &info) != 0) return {lastSystemError(), {}};
     if (FileError error = unlessRegular(info)) return {error, {}};

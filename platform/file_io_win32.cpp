@@ -113,7 +113,7 @@ FileError writeAll(HANDLE file, std::string_view bytes) {
 
 } // namespace
 
-ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit) {
+ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit, Links links) {
     ReadResult result;
     if (isDeviceName(path)) {
         result.error = FileError::notRegular(FileKind::Device);
@@ -126,6 +126,10 @@ ReadResult readRegularFile(const std::filesystem::path &path, std::size_t limit)
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         result.error = FileError::notRegular(FileKind::Folder);
+        return result;
+    }
+    if (links == Links::DoNotFollow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        result.error = FileError::notRegular(FileKind::Other);
         return result;
     }
     // Others may go on reading and writing the file meanwhile, as with any editor.

@@ -314,8 +314,8 @@ TEST_F(CliTest, EveryOutcomeKeepsTheRegisterOneSeries) {
                               R"(text="Дополнительный.Блокировка при ошибке ЭКЛЗ"})"),
               1)
         << blocked;
-    // A blocked register is no success, though it answered.
-    EXPECT_EQ(sample(blocked, "tarvel_last_success_timestamp_seconds" + kPort), std::nullopt);
+    // A blocked register is no success, though it answered: no check has succeeded yet.
+    EXPECT_EQ(sample(blocked, "tarvel_last_success_timestamp_seconds" + kPort), 0);
     EXPECT_EQ(sample(fileContents(root / "refused.prom"),
                      R"(tarvel_check_info{port="COM1",code="usage"})"),
               1);
@@ -407,7 +407,20 @@ TEST_F(CliTest, TheLastSuccessIsCarriedOverByFailedChecksOfTheSamePort) {
     std::vector<std::string> other = check;
     other.insert(other.end(), {"--port", "COM2"});
     EXPECT_EQ(run(other).status, 69);
-    EXPECT_EQ(fileContents(file).find("tarvel_last_success"), std::string::npos);
+    EXPECT_EQ(sample(fileContents(file), R"(tarvel_last_success_timestamp_seconds{port="COM2"})"),
+              0);
+}
+
+// The last success is read from the metrics file itself, never through a symlink: the file
+// named by --output may be another user's link to a file its reader could not read otherwise.
+TEST_F(CliTest, TheLastSuccessIsNotReadThroughASymlink) {
+    const std::filesystem::path target = root / "elsewhere.prom";
+    const std::filesystem::path file = root / "tarvel.prom";
+    std::ofstream(target) << R"(tarvel_last_success_timestamp_seconds{port="COM1"} 12345)"
+                          << "\n";
+    std::filesystem::create_symlink(target, file);
+    EXPECT_EQ(run({"status", "--format", "prometheus", "--output", file.string()}).status, 69);
+    EXPECT_EQ(sample(fileContents(file), "tarvel_last_success_timestamp_seconds" + kPort), 0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/blocked_modes.h"
+#include "queries/mode_decoding.h"
+
 namespace tarvel::cli {
 namespace {
 
@@ -30,6 +33,13 @@ void putStatus(Json &json, const std::optional<StatusValues> &status) {
     json["modelCode"] = orNull(values.modelCode);
     json["model"] = orNull(values.model);
     json["shifts"] = orNull(values.shifts);
+    // Whether the mode takes no sale until a person acts (as the Nagios and Prometheus forms
+    // judge it), and the mode in words as the reason; null without a mode.
+    json["blocked"] = values.mode ? Json(modeBlocksSales(*values.mode)) : Json(nullptr);
+    json["blockedReason"] =
+        values.mode && modeBlocksSales(*values.mode)
+            ? Json(modeText(static_cast<std::uint8_t>(*values.mode)).value_or(""))
+            : Json(nullptr);
 }
 
 Json nestedStatus(const std::optional<StatusValues> &status) {

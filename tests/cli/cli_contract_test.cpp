@@ -259,6 +259,29 @@ TEST_F(CliContractTest, NumbersAreNumbersAndTheClockIsIso8601) {
     EXPECT_EQ(status["shifts"], 1234);
     EXPECT_EQ(status["dateTime"], "2025-03-01T07:05:00");
     EXPECT_EQ(status["serial"], "00012345");
+    EXPECT_EQ(status["blocked"], false);
+    EXPECT_TRUE(status["blockedReason"].is_null());
+}
+
+// A register that answers yet takes no sale says so in the JSON, as in the Nagios and
+// Prometheus forms, with the mode in words, so a Zabbix trigger needs no table of modes; a
+// register whose mode is unknown (no reply) is neither.
+TEST_F(CliContractTest, ABlockingModeIsNamedInTheJson) {
+    {
+        auto sim = registerOn({"--mode", "B7"});
+        const nlohmann::json status =
+            contract.record("blocked status", run({"--json", "status"}).out);
+        EXPECT_EQ(status["blocked"], true);
+        EXPECT_EQ(status["blockedReason"],
+                  "Дополнительный.ККМ заблокирована при вводе даты, меньшей даты последней "
+                  "записи ФП");
+        const nlohmann::json connect =
+            contract.record("blocked connect", run({"--json", "connect"}).out);
+        EXPECT_EQ(connect["status"]["blocked"], true) << connect;
+    }
+    const nlohmann::json silent = contract.record("no register", run({"--json", "status"}).out);
+    EXPECT_TRUE(silent["blocked"].is_null());
+    EXPECT_TRUE(silent["blockedReason"].is_null());
 }
 
 } // namespace

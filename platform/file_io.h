@@ -45,7 +45,8 @@ enum class ReplaceWay {
     KeepTheFile, // as above: the old file's owner, permissions and links count most
     // A reader (a metrics collector) must see the old contents or the new, never a part: where
     // the old file's owner or links cannot be kept, a new file with the permissions of any new
-    // file of the process is renamed over it instead of writing in place.
+    // file of the process is renamed over it instead of writing in place; so is one the saver
+    // may not write into (another user's) in a folder the saver may write in.
     WholeOrNothing,
 };
 FileError replaceFile(const std::filesystem::path &path, std::string_view bytes,

@@ -370,9 +370,24 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes, Rep
     // link followed: the name was resolved above, and a link put there since is refused.
     Folder folder;
     if (FileError error = openFolderOf(target.path, folder)) return error;
-    FileDescriptor existing(::openat(folder.fd.get(), baseNameOf(target.path).c_str(),
+    const std::string base = baseNameOf(target.path);
+    FileDescriptor existing(::openat(folder.fd.get(), base.c_str(),
                                      O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!existing.valid()) return lastSystemError();
+    if (!existing.valid()) {
+        const int error = errno;
+        // A whole-or-nothing save never writes into the old file, so it need not be able to:
+        // a metrics file another user left (root by hand, an earlier run under another user) is
+        // replaced by a rename in a folder the saver may write in, under the same rules for
+        // shared folders and other names; the kernel's own sticky-folder rule still applies.
+        if (way != ReplaceWay::WholeOrNothing || (error != EACCES && error != EPERM))
+            return FileError::system(error);
+        struct stat old {};
+        if (::fstatat(folder.fd.get(), base.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+            return lastSystemError();
+        if (FileError refused = unlessRegular(old)) return refused;
+        if (FileError refused = mayWriteInto(target.path, old, folder.info)) return refused;
+        return saveNewFile(target.path, bytes);
+    }
     struct stat old {};
     if (::fstat(existing.get(), &old) != 0) return lastSystemError();
     if (FileError error = unlessRegular(old)) return error;

@@ -319,6 +319,38 @@ TEST_P(SharedFolderFiles, AnotherUsersFileIsNeverWrittenIntoByAnyWriter) {
     }
 }
 
+// The metrics timer's folder holds a file another user left (root wrote it by hand, or an
+// earlier run under another user): the check must still replace it, whole, by a rename, since
+// it never writes into it; a save that would write into it (KeepTheFile) is still refused.
+TEST_F(FileWrites, AWholeSaveReplacesAnotherUsersFileInTheSaversOwnFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to play the operator and a colleague";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string folder = path("textfile");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(folder.c_str(), kOperator, kOperatorGroup), 0);
+    const std::string file = folder + "/tarvel.prom";
+    for (const Writer writer : {Writer::Save, Writer::SaveWhole}) {
+        SCOPED_TRACE(writerName(writer));
+        put(file, "root's line\n"); // root's own, 0644: the operator may read, not write
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        const auto result =
+            asUser(kOperator, kOperatorGroup, {}, [&] { return writeAs(writer, file); });
+        if (!result) GTEST_SKIP() << "cannot become user " << kOperator;
+        if (writer == Writer::Save) {
+            EXPECT_NE(*result, "written");
+            EXPECT_EQ(fileContents(file), "root's line\n");
+            continue;
+        }
+        EXPECT_EQ(*result, "written");
+        EXPECT_EQ(fileContents(file), "operator's text\n");
+        EXPECT_EQ(statOf(file).st_uid, kOperator);
+        std::set<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{"tarvel.prom"}) << "no temporary file left";
+    }
+}
+
 constexpr const char *kForeign = "лежит в общей папке и принадлежит другому пользователю";
 constexpr const char *kLinked = "есть и другие имена (жёсткие ссылки)";
 

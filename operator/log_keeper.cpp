@@ -123,12 +123,15 @@ std::string LogKeeper::header(bool passwordShown) const {
            port + "\nПароль: " + (passwordShown ? "показан" : "скрыт") + "\n\n";
 }
 
-std::string LogKeeper::savedText(bool passwordShown) const {
+std::string LogKeeper::savedText(bool passwordShown, bool *holdsPassword) const {
     std::string text = header(passwordShown);
+    bool shownAny = false;
     for (const LogLine &line : store_.snapshot()) {
         text += line.shown(passwordShown);
         text += '\n';
+        shownAny = shownAny || (passwordShown && !line.revealed.empty());
     }
+    if (holdsPassword) *holdsPassword = shownAny;
     return text;
 }
 
@@ -142,13 +145,23 @@ void LogKeeper::saveLog(bool passwordShown) {
     // Through the same save as the sample file: an earlier file is replaced whole or, where a
     // replacement would lose its links, owner, group or ACL, written in place; another user's
     // link in a shared folder is not followed, and only a regular file is written.
-    if (const platform::FileError error =
-            platform::replaceFile(std::filesystem::path(std::u8string(name.begin(), name.end())),
-                                  savedText(passwordShown))) {
+    // With the password shown, the file holds it: its owner's alone, as the trace file is.
+    bool secret = false;
+    const std::string text = savedText(passwordShown, &secret);
+    if (const platform::FileError error = platform::replaceFile(
+            std::filesystem::path(std::u8string(name.begin(), name.end())), text,
+            secret ? platform::ReplaceWay::OwnerOnly : platform::ReplaceWay::KeepTheFile)) {
         view_.message(kApplicationTitle,
                       "Журнал не сохранен: " + platform::nativeSeparators(name) + " — " +
                           platform::fileErrorReason(error),
                       OperatorView::Icon::Error);
+        return;
+    }
+    if (secret && platform::kOwnerOnlyFiles) {
+        view_.message("Сообщение",
+                      "Файл  сохранен. В нём пароль ФР, поэтому читать и менять его может только "
+                      "владелец (права 0600).",
+                      OperatorView::Icon::None);
         return;
     }
     confirmFileSaved(view_);

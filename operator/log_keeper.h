@@ -45,10 +45,11 @@ public:
     bool startTrace(const std::string &path, std::string &error);
 
     // "Сохранить журнал…": asks for a file name and writes the log there, the password as the
-    // log window shows it.
+    // log window shows it; a file that shows it is made its owner's alone, and the save says so.
     void saveLog(bool passwordShown);
     // A saved log: the header naming the tool, port, device and speed, then the lines.
-    std::string savedText(bool passwordShown) const;
+    // `holdsPassword`: set when a line of the text shows the password or a checksum.
+    std::string savedText(bool passwordShown, bool *holdsPassword = nullptr) const;
 
 private:
     class NotingPort;

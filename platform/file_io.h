@@ -48,7 +48,19 @@ enum class ReplaceWay {
     // file of the process is renamed over it instead of writing in place; so is one the saver
     // may not write into (another user's) in a folder the saver may write in.
     WholeOrNothing,
+    // A secret is in it: the file ends readable and writable by the saver alone (0600), always
+    // through a new file renamed over the old one, whose owner, permissions and ACL are not
+    // carried over (other names of the old file, hard links, keep its old contents). On Windows
+    // as KeepTheFile: the file keeps the security of the old file or of its folder (a user's
+    // own folders are that user's alone).
+    OwnerOnly,
 };
+// Whether OwnerOnly makes the file its owner's alone on this platform (POSIX: 0600).
+#ifdef _WIN32
+inline constexpr bool kOwnerOnlyFiles = false;
+#else
+inline constexpr bool kOwnerOnlyFiles = true;
+#endif
 FileError replaceFile(const std::filesystem::path &path, std::string_view bytes,
                       ReplaceWay way = ReplaceWay::KeepTheFile);
 

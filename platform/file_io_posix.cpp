@@ -355,11 +355,11 @@ FileError writeInPlace(FileDescriptor &fd, const struct stat &old, std::string_v
     return lost;
 }
 
-FileError saveNewFile(const std::string &target, std::string_view bytes) {
+FileError saveNewFile(const std::string &target, std::string_view bytes, mode_t mode = 0666) {
     if (baseNameOf(target).empty()) return FileError::system(EISDIR);
     FileDescriptor fd;
     TemporaryFile temporary;
-    if (const int error = createTemporary(target, 0666, fd, temporary))
+    if (const int error = createTemporary(target, mode, fd, temporary))
         return FileError::system(error);
     return renameIntoPlace(fd, temporary, target, bytes);
 }
@@ -392,6 +392,9 @@ FileError saveExistingFile(const SaveTarget &target, std::string_view bytes, Rep
     if (::fstat(existing.get(), &old) != 0) return lastSystemError();
     if (FileError error = unlessRegular(old)) return error;
     if (FileError error = mayWriteInto(target.path, old, folder.info)) return error;
+    // A secret goes only into a new file of the saver's alone; other names of the old file
+    // (hard links) keep the old contents, which were never the secret.
+    if (way == ReplaceWay::OwnerOnly) return saveNewFile(target.path, bytes, 0600);
 
     // A rename would leave the other names of a hard-linked file with the old contents.
     if (old.st_nlink == 1) {
@@ -463,7 +466,8 @@ FileError replaceFile(const std::filesystem::path &path, std::string_view bytes,
     if (name.empty()) return FileError::system(ENOENT);
     SaveTarget target;
     if (FileError error = resolveSaveTarget(name, target)) return error;
-    if (!target.exists) return saveNewFile(target.path, bytes);
+    if (!target.exists)
+        return saveNewFile(target.path, bytes, way == ReplaceWay::OwnerOnly ? 0600 : 0666);
     if (FileError error = unlessRegular(target.info)) return error;
     return saveExistingFile(target, bytes, way);
 }

@@ -3,6 +3,10 @@
 #include "presenter_fixture.h"
 #include "support/file_contents.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 using tarvel::ChosenFile;
 using tarvel::Control;
 using tarvel::FileDialog;
@@ -118,6 +122,48 @@ TEST_F(FormAndLogTest, TheSavedLogNamesThePortAndGetsATextExtension) {
     EXPECT_EQ(view->messages[0].text.rfind("Журнал не сохранен: " + nowhere.string() + " — ", 0),
               0u);
     EXPECT_EQ(view->messages[0].icon, OperatorView::Icon::Error);
+}
+
+// A log saved with "Показывать пароль" ticked holds the password byte: the file is its owner's
+// alone, also where an earlier file was everyone's, and the save says so. Masked, it keeps the
+// permissions of any file.
+TEST_F(FormAndLogTest, ALogThatShowsThePasswordIsSavedForItsOwnerAlone) {
+    tarvel::OperatorPresenter &p = connectTo({});
+    p.Button15Click();
+    ASSERT_TRUE(waitForExchange());
+    const ::mode_t umask = ::umask(022);
+    struct Case {
+        const char *name;
+        bool shown;
+        bool earlierFile;
+        unsigned mode;
+    };
+    for (const Case &c : {Case{"shown, a new file", true, false, 0600},
+                          Case{"shown over a file all may read", true, true, 0600},
+                          Case{"masked", false, false, 0644}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = root / (std::string(c.name) + ".txt");
+        if (c.earlierFile) {
+            std::ofstream(file) << "old\n";
+            std::filesystem::permissions(file, std::filesystem::perms(0644));
+        }
+        view->messages.clear();
+        view->fileAnswers.push_back(ChosenFile{file.string(), false});
+        p.exchangeLog().saveLog(c.shown);
+        ASSERT_EQ(view->messages.size(), 1u);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+        const std::string text = tarvel::testing::fileContents(file);
+        EXPECT_EQ(text.find(" ** ") == std::string::npos, c.shown) << text;
+        if (c.shown)
+            EXPECT_EQ(view->messages[0].text,
+                      "Файл  сохранен. В нём пароль ФР, поэтому читать и менять его может только "
+                      "владелец (права 0600).");
+        else
+            EXPECT_EQ(view->messages[0].text, "Файл  сохранен.");
+    }
+    ::umask(umask);
 }
 
 } // namespace

@@ -82,6 +82,7 @@ UsageError describeRefusal(std::string message, const std::vector<std::string> &
         if (argument == "--") break;
         if (argument == "--json") error.json = true;
         if (argument == "--ascii") error.ascii = true;
+        if (argument == "--verbose") error.verbose = true;
     }
     for (const std::string &argument : arguments)
         for (const auto &[word, command] : kCommands)
@@ -214,6 +215,8 @@ CliOptions parseArguments(const std::vector<std::string> &arguments) {
             flag(options.ascii);
         } else if (name == "--quiet" || name == "-q") {
             flag(options.quiet);
+        } else if (name == "--verbose") {
+            flag(options.verbose);
         } else if (name == "--progress") {
             flag(options.progress);
         } else if (name == "--probe") {

@@ -27,6 +27,7 @@ struct CliOptions {
     bool json = false;
     bool ascii = false; // --json with every character past ASCII written as \uXXXX
     bool quiet = false;
+    bool verbose = false;  // the messages on standard error also beside --json and zabbix-lld
     bool progress = false; // progress on standard error even when it is no terminal
     bool probe = false;    // ports: open each device to tell whether it opens
     bool help = false;
@@ -41,6 +42,7 @@ struct UsageError {
     // written in the form asked for and names the command.
     bool json = false;
     bool ascii = false;
+    bool verbose = false;
     std::optional<Command> command;
     // The monitoring form, the --output file and the port, as far as they can be read: a
     // refused run asked for the Prometheus file still writes it, "down" with the reason.

@@ -104,6 +104,8 @@ std::string helpText(HelpPlatform platform) {
            "  --progress        ход поиска и печати в stderr, даже если stderr не терминал\n"
            "                    (без него ход показывается только на терминале)\n"
            "  --quiet, -q       без хода поиска и печати\n"
+           "  --verbose         сообщения в stderr и при --json и --format zabbix-lld (без него\n"
+           "                    там только JSON: агент Zabbix читает оба потока вместе)\n"
            "  --probe           для ports: открыть каждое устройство, чтобы узнать, свободно ли "
            "оно\n"
            "  --format FMT      вывод для мониторинга: status --format prometheus (метрики для\n"

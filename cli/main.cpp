@@ -73,9 +73,9 @@ struct Refusal {
 int writeResult(const RunResult &result, bool json) {
     if (monitoringForm) return writeMonitoringResult(result, *monitoringForm);
     for (const std::string &message : result.messages)
-        std::cerr << "tarvel-cli: " << shown(message) << '\n';
+        messageStream() << "tarvel-cli: " << shown(message) << '\n';
     if (!result.closingMessage.empty())
-        std::cerr << "tarvel-cli: " << shown(result.closingMessage) << '\n';
+        messageStream() << "tarvel-cli: " << shown(result.closingMessage) << '\n';
     if (json) {
         std::cout << runResultJson(result, asciiJson) << '\n';
     } else {
@@ -93,8 +93,8 @@ int refuse(std::optional<Command> command, const Refusal &refusal, bool json) {
     result.command = command;
     result.port = runPort;
     result.fail(refusal.cause, refusal.message);
-    std::cerr << "tarvel-cli: " << shown(refusal.message) << '\n';
-    if (refusal.cause == Cause::Usage) std::cerr << "Подробнее: tarvel-cli --help\n";
+    messageStream() << "tarvel-cli: " << shown(refusal.message) << '\n';
+    if (refusal.cause == Cause::Usage) messageStream() << "Подробнее: tarvel-cli --help\n";
     return writeResult(result, json);
 }
 
@@ -171,7 +171,7 @@ private:
     result.command = command;
     result.stopped = true;
     result.fail(Cause::Timeout, "Время работы (--timeout) истекло");
-    std::cerr << "tarvel-cli: " << result.message << '\n';
+    messageStream() << "tarvel-cli: " << result.message << '\n';
     if (json) std::cout << runResultJson(result, asciiJson) << '\n';
     std::cout.flush();
     std::fflush(nullptr);
@@ -216,9 +216,10 @@ int run(const CliOptions &options) {
     }
 
     if (!stored.problem.empty())
-        std::cerr << "tarvel-cli: "
-                  << shown("файл настроек «" + stored.source + "» не прочитан: " + stored.problem)
-                  << "; беру значения по умолчанию\n";
+        messageStream() << "tarvel-cli: "
+                        << shown("файл настроек «" + stored.source +
+                                 "» не прочитан: " + stored.problem)
+                        << "; беру значения по умолчанию\n";
     PortNameContext names = portNameContextFromEnvironment();
     names.mapping = stored.portMapping;
     names.networkTimeoutMs = stored.networkTimeoutMs;
@@ -244,7 +245,7 @@ int run(const CliOptions &options) {
             deadline.setBlockedHandler({});
             if (lateSignal != 0) endAtSignal(command, json, lateSignal);
             if (!input.encodingNote.empty() && !options.quiet)
-                std::cerr << "tarvel-cli: " << shown(input.encodingNote) << '\n';
+                messageStream() << "tarvel-cli: " << shown(input.encodingNote) << '\n';
             // Nothing is sent, and the port is not even opened, for a receipt that cannot be
             // printed as written.
             if (!input.error.empty())
@@ -270,8 +271,8 @@ int run(const CliOptions &options) {
         }
         // The first failed write is told once; the exchange goes on without the trace.
         traceFile->onWriteFailure([](const std::string &reason) {
-            std::cerr << "tarvel-cli: --trace: журнал обмена больше не пишется: " << reason
-                      << std::endl;
+            messageStream() << "tarvel-cli: --trace: журнал обмена больше не пишется: " << reason
+                            << std::endl;
         });
         traceFile->writeText(
             traceHeader("tarvel-cli " TARVEL_VERSION, platform::localDateTimeText()));
@@ -373,6 +374,8 @@ int main(int argc, char **argv) {
             writePrometheusFile(refused, *error.output);
         }
         const bool nagios = asksForNagios(arguments);
+        keepMessagesOffStandardError(
+            (error.json || error.format == OutputFormat::ZabbixDiscovery) && !error.verbose);
         chooseRedirectedEncoding("auto", !nagios && !error.json);
         if (nagios) return nagiosUsageError(error.message);
         asciiJson = error.ascii;
@@ -383,6 +386,8 @@ int main(int argc, char **argv) {
                              options.help || options.version ||
                                  (!options.json && options.format == OutputFormat::Text));
     asciiJson = options.ascii;
+    keepMessagesOffStandardError(
+        (options.json || options.format == OutputFormat::ZabbixDiscovery) && !options.verbose);
     if (options.help || options.version) {
         if (options.help)
             std::cout << helpText();

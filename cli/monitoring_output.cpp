@@ -51,7 +51,7 @@ int writePrometheusFile(const RunResult &result, const std::string &output) {
 
 int writeMonitoringResult(const RunResult &result, const CliOptions &options) {
     for (const std::string &message : result.messages)
-        std::cerr << "tarvel-cli: " << platform::escapeControls(message) << '\n';
+        messageStream() << "tarvel-cli: " << platform::escapeControls(message) << '\n';
     switch (options.format) {
     case OutputFormat::Nagios: {
         std::cout << nagiosLine(result) << '\n';

@@ -7,6 +7,21 @@
 #include <iostream>
 
 namespace tarvel::cli {
+namespace {
+
+bool g_messagesOff = false;
+
+} // namespace
+
+std::ostream &messageStream() {
+    // A stream without a buffer drops whatever is written to it.
+    static std::ostream nowhere(nullptr);
+    return g_messagesOff ? nowhere : std::cerr;
+}
+
+void keepMessagesOffStandardError(bool off) {
+    g_messagesOff = off;
+}
 
 std::string finishStandardOutput() {
     errno = 0;

@@ -4,9 +4,18 @@
 // is an error.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace tarvel::cli {
+
+// Where the run's messages for a person go ("tarvel-cli: …" lines): standard error, or nowhere
+// for a machine's form (--json, --format zabbix-lld) unless --verbose asks for them, since an
+// agent such as Zabbix's reads both streams as one and must find the JSON alone there. What the
+// JSON or the exit status cannot say (standard output itself failed) still goes to standard
+// error.
+std::ostream &messageStream();
+void keepMessagesOffStandardError(bool off);
 
 // Reopens any of descriptors 0, 1, 2 that is closed on the null device; standard output
 // read-only, so that writing it fails as writing a closed one does. No-op on Windows,

@@ -71,8 +71,10 @@ TEST_P(CliContractCause, HasItsExitStatusAndCodeInBothForms) {
         cli.push_back(argument);
     }
     // Each form meets a register of its own: some count their probes and printed lines.
-    for (const bool json : {false, true}) {
-        SCOPED_TRACE(json ? "--json" : "text");
+    enum class Form { Text, Json, JsonVerbose };
+    for (const Form form : {Form::Text, Form::Json, Form::JsonVerbose}) {
+        const bool json = form != Form::Text;
+        SCOPED_TRACE(form == Form::Text ? "text" : form == Form::Json ? "--json" : "--verbose");
         std::filesystem::remove_all(root / "ports");
         std::filesystem::create_directories(root / "ports");
         std::unique_ptr<SimProcess> sim;
@@ -81,11 +83,16 @@ TEST_P(CliContractCause, HasItsExitStatusAndCodeInBothForms) {
         writeSettings(c.settings);
         Lines arguments = cli;
         if (json) arguments.insert(arguments.begin(), "--json");
+        if (form == Form::JsonVerbose) arguments.insert(arguments.begin(), "--verbose");
         const CliResult r = run(arguments, c.input);
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
-        // What the register did not say itself goes to standard error, in both forms.
+        // What the register did not say itself goes to standard error, in text and when asked
+        // for beside the JSON; without --verbose the JSON is all there is, on standard output
+        // alone, since an agent may read both streams as one.
         const bool registerSaidIt = c.code == nullptr || r.status <= 3;
-        if (!registerSaidIt) {
+        if (form == Form::Json) {
+            EXPECT_EQ(r.err, "");
+        } else if (!registerSaidIt) {
             EXPECT_FALSE(r.err.empty());
         }
         if (!json) {

@@ -108,7 +108,7 @@ TEST_F(CliPasswordTest, ASourceThatHoldsNoSecretPasswordIsRefusedBeforeThePortOp
                   "только один"},
          }) {
         std::vector<std::string> arguments = c.options;
-        arguments.insert(arguments.end(), {"--json", "status"});
+        arguments.insert(arguments.end(), {"--json", "--verbose", "status"});
         const CliResult r = runWith(arguments, {{"TARVEL_PASSWORD", c.variable}});
         EXPECT_EQ(r.status, 64) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.name << ": " << r.err;

@@ -40,7 +40,7 @@ TEST_P(CliBadArgument, IsRefusedWithAMessageNamingIt) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliBadArgument,
     ::testing::Values(
-        BadArgument{"NoCommand", {"--json"}, "", "не указана команда"},
+        BadArgument{"NoCommand", {"--json", "--verbose"}, "", "не указана команда"},
         BadArgument{"UnknownCommand", {"stat"}, "", "«stat»"},
         BadArgument{"UnknownOption", {"--baud", "9600", "status"}, "", "«--baud»"},
         BadArgument{"MissingValue", {"status", "--port"}, "", "--port"},

@@ -68,11 +68,42 @@ TEST_F(CliNetworkTest, StatusAndPrintThroughSer2netOverBothKindsOfPort) {
     EXPECT_EQ(sim.tapeLines().size(), 4u);
 }
 
+// The man page's Zabbix lines as the agent runs them: through sh, both streams in one pipe.
+// The discovery of a machine without serial ports and a status check over a raw network port
+// (which has a notice about the speed to give) each leave one valid JSON object and nothing
+// else; --verbose brings the notice back.
+TEST_F(CliNetworkTest, TheZabbixLinesGiveJsonAloneWhenTheAgentMergesTheStreams) {
+    if (!Ser2netProcess::available()) GTEST_SKIP() << "ser2net is not installed";
+    SimProcess sim;
+    Ser2netProcess server(sim.portPath());
+    const std::string ports = root + "/no-ports";
+    std::filesystem::create_directories(ports);
+    const auto agent = [&](const std::string &parameters) {
+        CliProcess shell({"-c", "exec \"$0\" " + parameters + " 2>&1", testing::paths::cli},
+                         {{"XDG_CONFIG_HOME", root}, {"TARVEL_PORT_DIR", ports}}, {}, {},
+                         "/bin/sh");
+        return shell.finish();
+    };
+    const CliResult discovery = agent("ports --format zabbix-lld");
+    EXPECT_EQ(discovery.status, cli::kExitOk);
+    EXPECT_EQ(discovery.out, "{\"data\":[]}\n");
+
+    const std::string check = "--json --timeout 2 --port " + server.rawUrl() + " status";
+    const CliResult status = agent(check);
+    EXPECT_EQ(status.status, cli::kExitOk) << status.out;
+    ASSERT_EQ(count(status.out, "\n"), 1) << status.out;
+    EXPECT_TRUE(status.out.starts_with("{\"schema\":1,")) << status.out;
+    EXPECT_NE(status.out.find("\"code\":null"), std::string::npos) << status.out;
+
+    const CliResult verbose = agent("--verbose " + check);
+    EXPECT_EQ(count(verbose.out, "скорость 115200 не установлена"), 1) << verbose.out;
+}
+
 TEST_F(CliNetworkTest, AnUnreachableServerHasItsOwnExitStatusAndTheSystemsWords) {
     const std::string url = "rfc2217://127.0.0.1:" + std::to_string(testing::freeLoopbackPort());
     for (const char *command : {"connect", "status", "mode"}) {
         SCOPED_TRACE(command);
-        const CliResult result = run({"--port", url, "--json", command});
+        const CliResult result = run({"--port", url, "--json", "--verbose", command});
         EXPECT_EQ(result.status, cli::kExitUnavailable);
         EXPECT_NE(result.err.find("Сервер портов " + url +
                                   " отказал в соединении: в соединении отказано"),

@@ -109,7 +109,7 @@ TEST_F(Ser2netMissingDevice, TheCliNamesTheServersRefusalNotASilentRegister) {
     for (const std::string &url : {server.rawUrl(), server.telnetUrl()}) {
         for (const char *command : {"connect", "status"}) {
             SCOPED_TRACE(url + " " + command);
-            testing::CliProcess cli({"--port", url, "--json", command},
+            testing::CliProcess cli({"--port", url, "--json", "--verbose", command},
                                     {{"XDG_CONFIG_HOME", root}, {"TARVEL_PORT_DIR", std::nullopt}});
             const testing::CliResult result = cli.finish();
             EXPECT_EQ(result.status, cli::kExitUnavailable) << result.err;

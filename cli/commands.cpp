@@ -23,6 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char *const kIncompleteReplyText = "ответ ФР неполный";
+const char *const kFrameRefusedText = "ФР отказал в приёме строки (NAK)";
 
 // Times the exchange and stamps the host's clock at its end, however the command returns.
 class ExchangeTimer {
@@ -69,6 +70,8 @@ void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnoug
     case Cause::IncompleteReply:
         result.messages.push_back(kIncompleteReplyText);
         return result.fail(cause, kIncompleteReplyText);
+    case Cause::FrameRefused:
+        return result.fail(cause, kFrameRefusedText);
     default:
         return result.fail(cause, reply.resultText.value_or(""));
     }
@@ -322,15 +325,17 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
         values.number = static_cast<int>(i + 1);
         values.text = cp1251ToUtf8(lines[i]);
         values.reply = printedLineValues(line);
-        values.printed = line.acknowledged;
+        values.printed = lineCountsAsPrinted(job, i);
         result.receipt.push_back(std::move(values));
         // The worst line decides: no link over any result code, a result code over busy.
         const Cause cause = replyCause(result.receipt.back().reply);
         if (outranks(cause, worst)) worst = cause, worstLine = i;
-        if (line.sent) result.lines.push_back(terminalResultText(line.resultCode));
+        if (line.sent)
+            result.lines.push_back(line.refused ? kFrameRefusedText
+                                                : terminalResultText(line.resultCode));
     }
     // Counted as the register took them: a line it acknowledged is on the receipt, also when
-    // the reply after it was cut.
+    // the reply after it was cut; one whose reply never came is not known to be.
     const PrintJobSummary summary = summarizePrintJob(job, result.total.value_or(0));
     result.sent = summary.printed;
     if (!job.lines.empty()) result.probeAnswer = job.lines.front().probeAnswer;

@@ -17,6 +17,8 @@ std::string_view causeCode(Cause cause) {
         return "no_link";
     case Cause::IncompleteReply:
         return "incomplete_reply";
+    case Cause::FrameRefused:
+        return "frame_refused";
     case Cause::Usage:
         return "usage";
     case Cause::BadInput:
@@ -55,6 +57,7 @@ int causeExitStatus(Cause cause, int signalNumber) {
         return kExitBusy;
     case Cause::NoLink:
     case Cause::IncompleteReply:
+    case Cause::FrameRefused:
         return kExitNoLink;
     case Cause::Usage:
         return kExitUsage;
@@ -93,7 +96,7 @@ int lineRank(Cause cause) {
     case Cause::RegisterError:
         return 2;
     default:
-        return 3; // no link, an incomplete reply
+        return 3; // no link, an incomplete reply, a refused frame
     }
 }
 

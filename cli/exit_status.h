@@ -32,6 +32,7 @@ enum class Cause {
     RegisterBusy,    // "register_busy", 2
     NoLink,          // "no_link", 3
     IncompleteReply, // "incomplete_reply", 3
+    FrameRefused,    // "frame_refused", 3: the register answered a line's frame with NAK
     Usage,           // "usage", 64
     BadInput,        // "bad_input", 65
     NoInput,         // "no_input", 66

@@ -75,11 +75,13 @@ ModeValues modeValues(const ShortCommandResult &result) {
 ReplyValues printedLineValues(const PrintedLine &line) {
     ReplyValues values;
     readReply(values, line.probe, line.sent, line.replyHex, line.complete, line.resultCode);
+    values.refused = line.refused;
     return values;
 }
 
 Cause replyCause(const ReplyValues &reply, bool answerIsEnough) {
     if (!reply.ran) return reply.probe == ProbeAnswer::Busy ? Cause::RegisterBusy : Cause::NoLink;
+    if (reply.refused) return Cause::FrameRefused;
     if (reply.replyHex.empty()) return Cause::NoLink;
     if (!reply.complete) return Cause::IncompleteReply;
     if (answerIsEnough) return Cause::None;

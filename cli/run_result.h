@@ -22,6 +22,7 @@ struct ReplyValues {
     bool ran = false;      // the register was ready and the frame went out
     std::string replyHex;  // the reply as the register sent it, two digits a byte; "" for none
     bool complete = false; // a whole reply came, with its result code
+    bool refused = false;  // the register answered the frame with NAK and nothing more
     std::optional<int> resultCode;         // the result code byte (0x67 for "no paper")
     std::optional<std::string> resultText; // "67-Нет бумаги", as panel 1 shows it
 };

@@ -44,6 +44,7 @@ PrintJobResult runPrintJob(SerialPort &port, const std::vector<MarkedLine> &line
             printed.replyHex = std::move(reply.hex);
             printed.complete = reply.complete;
             printed.acknowledged = reply.acknowledged;
+            printed.refused = reply.refused;
             printed.resultCode = resultCodeByte(printed.replyHex);
             printed.resultReport = resultCodeText(printed.resultCode);
             printed.sent = true;

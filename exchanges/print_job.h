@@ -24,6 +24,7 @@ struct PrintedLine {
     // became of the reply that followed.
     bool acknowledged = false;
     bool complete = false; // that reply came whole, to its ETX
+    bool refused = false;  // the register answered the frame with NAK and nothing more
     std::string replyHex;
     std::optional<std::uint8_t> resultCode; // when the reply reached it
     std::string resultReport;               // panel 1 after the reply; empty unless `sent`

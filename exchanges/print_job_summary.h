@@ -2,8 +2,10 @@
 // that failed and why, and the one sentence that says so when the job did not print everything.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exchanges/print_job.h"
 
@@ -17,10 +19,14 @@ struct PrintJobSummary {
     std::string reason; // why, in words: "нет ответа от ФР", "ФР занят"; empty when none failed
     // The last line taken, when the reply after it was broken off (by a stop or a failure).
     std::optional<int> replyCutLine;
+    // Lines the register took (its ACK came) whose reply never began: whether they were
+    // printed is not known, so they are not counted in `printed`.
+    std::vector<int> lostReplies;
     // "Печать остановлена. Напечатано строк: 2 из 20; ответ на строку 2 не дочитан.",
     // "Печать прервана: нет ответа от ФР. Напечатано строк: 4 из 20.", or, for lines passed over
     // inside a job that printed its last line, "Напечатано строк: 19 из 20; не напечатана строка
-    // 3 (ФР занят)."; empty when every line was printed.
+    // 3 (ФР занят).", "Напечатано строк: 19 из 20; ответ на строку 7 не получен."; empty when
+    // every line was printed.
     std::string text;
 };
 
@@ -29,5 +35,9 @@ PrintJobSummary summarizePrintJob(const PrintJobResult &job, int total);
 
 // Why the register did not take a line, in words that follow "Печать прервана: ".
 std::string lineFailureReason(const PrintedLine &line);
+
+// Whether line `index` of the job is counted as printed: the register took it and its reply
+// began (or the operator's stop cut that reply short).
+bool lineCountsAsPrinted(const PrintJobResult &job, std::size_t index);
 
 } // namespace tarvel

@@ -19,16 +19,22 @@ constexpr int kFrameReads = 100;
 // reply. A read that brings nothing leaves the last handshake byte in place and it counts again:
 // a held ACK is answered with another EOT, a held ENQ is taken as the announcement.
 // `acknowledged`: an ACK or the ENQ really came, so the register took the command.
-bool awaitAnnouncement(BytePort &port, bool &acknowledged) {
+// `refused`: the register's NAK came and a read after it brought nothing: it refused the frame
+// and has nothing more to say, so the wait ends there.
+bool awaitAnnouncement(BytePort &port, bool &acknowledged, bool &refused) {
     std::uint8_t handshake = 0x00;
     auto read = [&] {
-        if (port.ReadByte(handshake) && (handshake == ctl::ACK || handshake == ctl::ENQ))
-            acknowledged = true;
+        const bool got = port.ReadByte(handshake);
+        if (got && (handshake == ctl::ACK || handshake == ctl::ENQ)) acknowledged = true;
+        return got;
     };
     read();
     if (handshake == ctl::ACK) port.SendByte(ctl::EOT);
     for (int reads = 0; reads < kEnqReads; ++reads) {
-        read();
+        if (!read() && handshake == ctl::NAK) {
+            refused = true;
+            return false;
+        }
         if (handshake == ctl::ENQ) return true;
         if (handshake == ctl::ACK) port.SendByte(ctl::EOT);
     }
@@ -61,9 +67,11 @@ std::string readReply(BytePort &port) {
 
 ReplyFrame readReplyFrame(BytePort &port) {
     bool acknowledged = false;
-    if (!awaitAnnouncement(port, acknowledged)) {
+    bool refused = false;
+    if (!awaitAnnouncement(port, acknowledged, refused)) {
         ReplyFrame none;
         none.acknowledged = acknowledged;
+        none.refused = refused;
         return none;
     }
     port.SendByte(ctl::ACK);

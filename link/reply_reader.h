@@ -20,6 +20,10 @@ struct ReplyFrame {
     bool complete = false; // the frame came to its unescaped ETX
     // The register took the command: its ACK, or the ENQ of its reply, came after the frame.
     bool acknowledged = false;
+    // The register said no: its NAK came, and then nothing more within a read. The reader ends
+    // there instead of waiting out the rest of its 50 reads for an announcement that cannot
+    // come; a register that goes on talking after a NAK is read as before.
+    bool refused = false;
 };
 
 // The same, saying whether the frame came whole: a register that fell silent before its ETX

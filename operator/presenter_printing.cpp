@@ -60,6 +60,8 @@ void OperatorPresenter::printLines(std::vector<MarkedLine> lines) {
             if (!line.sent) return; // passed over without a word
             Otwet(line.replyHex);
             Oshibka();
+            // A refused frame has no result code to show: panel 1 says what the register did.
+            if (line.refused) view_.setText(Control::StatusPanel1, lineFailureReason(line));
         });
     };
     auto result = std::make_shared<PrintJobResult>();

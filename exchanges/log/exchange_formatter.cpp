@@ -176,6 +176,7 @@ void ExchangeFormatter::add(const PortEvent &event) {
         origin_ = event.at;
         lastShownMs_ = 0;
         lastSent_ = LastSent::Nothing;
+        stepBegun_ = true;
         lastCommand_ = 0;
         LogLine line;
         line.text = platform::escapeControls(
@@ -207,14 +208,19 @@ void ExchangeFormatter::forgetFrameInProgress() {
 
 // Bytes belong together while each takes the next place in the exchange; a byte in another
 // place begins a new step, and one whose place is not the first begins a step whose start this
-// log never saw (it began listening half-way, or the start went to a flush).
+// log never saw (it began listening half-way, or the start went to a flush). A heading begins a
+// step, and no frame runs across one: the first byte after it that belongs to no announced frame
+// starts afresh, though the port counts it on from the bytes before (the reply reader's last
+// EOT, then the next line's probe, with no read between them).
 void ExchangeFormatter::addSent(const PortEvent &event) {
     const bool continues = !sent_.empty() && event.position > 0 && event.position == sentNext_ &&
                            event.frameLength == sentFrameLength_;
+    const bool afterHeading = stepBegun_;
+    stepBegun_ = false;
     if (!continues) {
         flushSent();
         sentAt_ = event.at;
-        sentFromStart_ = event.position == 0;
+        sentFromStart_ = event.position == 0 || (afterHeading && event.frameLength == 0);
         sentFrameLength_ = event.frameLength;
     }
     sent_.push_back(event.byte);

@@ -54,6 +54,7 @@ private:
     std::size_t sentNext_ = 0;        // the place in the exchange the next sent byte takes
     std::size_t sentFrameLength_ = 0; // the announced frame's length, 0 when none was
     bool sentFromStart_ = true;       // false: the bytes before these were not seen
+    bool stepBegun_ = false;          // a heading came, and no byte was sent since
     LastSent lastSent_ = LastSent::Nothing;
     std::uint8_t lastCommand_ = 0; // of the last frame sent: a reply is read by what it answers
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_fixture.h"
+#include "cli/json_contract.h"
 #include "exchanges/print_job.h"
 #include "link/comm_port_driver.h"
 #include "printing/cp1251.h"
@@ -139,6 +140,50 @@ TEST_F(CliTest, APrintCutByTheRegisterSaysHowFarItGot) {
         EXPECT_NE(r.out.find("\"sent\":4,"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\"failedLine\":null"), std::string::npos) << r.out;
         EXPECT_EQ(r.err.find("Напечатано"), std::string::npos) << r.err;
+    }
+}
+
+// A line the register took whose reply never came, and a line it refused with NAK: neither is
+// counted as printed, each is named apart in the text mode's last line and in the JSON, and the
+// register's later lines still print. (Frame k is line k: print makes no status query.)
+TEST_F(CliTest, ALostReplyAndARefusedLineAreNamedApart) {
+    const std::string file = (root / "receipt.txt").string();
+    std::ofstream(file) << "one\ntwo\nthree\n";
+    lineTimings = "input=20";
+    JsonContract contract;
+    struct Case {
+        const char *name;
+        const char *fault;
+        const char *lastLine;
+        const char *code;
+        const char *message;
+    };
+    for (const Case &c :
+         {Case{"reply lost", "no-enq@2",
+               "tarvel-cli: Напечатано строк: 2 из 3; ответ на строку 2 не получен.\n", "no_link",
+               "Нет ответа от ФР-Ошибка"},
+          Case{"refused", "frame-answer=15@2",
+               "tarvel-cli: Напечатано строк: 2 из 3; не напечатана строка 2 (ФР отказал в приёме "
+               "строки (NAK)).\n",
+               "frame_refused", "ФР отказал в приёме строки (NAK)"}}) {
+        SCOPED_TRACE(c.name);
+        {
+            auto sim = registerOn({"--fault", c.fault});
+            const CliResult r = run({"print", file});
+            EXPECT_EQ(r.status, 3);
+            ASSERT_FALSE(r.err.empty());
+            EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), c.lastLine) << r.err;
+        }
+        auto sim = registerOn({"--fault", c.fault});
+        const nlohmann::json object = contract.record(c.name, run({"--json", "print", file}).out);
+        EXPECT_EQ(object["exitStatus"], 3);
+        EXPECT_EQ(object["code"], c.code);
+        EXPECT_EQ(object["message"], c.message);
+        EXPECT_EQ(object["sent"], 2);
+        EXPECT_EQ(object["failedLine"], 2);
+        ASSERT_EQ(object["receipt"].size(), 3u) << object;
+        EXPECT_EQ(object["receipt"][1]["printed"], false);
+        EXPECT_EQ(object["receipt"][2]["printed"], true);
     }
 }
 

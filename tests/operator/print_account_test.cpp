@@ -4,6 +4,7 @@
 #include "presenter_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 
 using tarvel::Control;
 using tarvel::testing::kReady;
@@ -48,6 +49,15 @@ TEST_F(PrintAccountTest, AJobThatDidNotPrintEveryLineSaysHowFarItGot) {
          {"--probe-at", "4=nak"},
          3,
          "Напечатано строк: 3 из 4; не напечатана строка 2 (ФР занят)."},
+        // Frame 1 is the connect's status query: line k of the job is frame k + 1.
+        {"line 2 taken, its reply lost, the register answering again from line 3",
+         {"--fault", "no-enq@3"},
+         4,
+         "Напечатано строк: 3 из 4; ответ на строку 2 не получен."},
+        {"line 2 refused with NAK",
+         {"--fault", "frame-answer=15@3"},
+         3,
+         "Напечатано строк: 3 из 4; не напечатана строка 2 (ФР отказал в приёме строки (NAK))."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,6 +73,20 @@ TEST_F(PrintAccountTest, AJobThatDidNotPrintEveryLineSaysHowFarItGot) {
         presenter.reset();
         register_.reset();
     }
+}
+
+// A register that refuses a line with NAK has said all it will: the job goes on at once rather
+// than waiting out fifty reads (ten seconds) for a reply that cannot come.
+TEST_F(PrintAccountTest, ALineRefusedWithNakIsNotWaitedOut) {
+    tarvel::OperatorPresenter &p = connectTo({"--fault", "frame-answer=15@2"});
+    fillMemo2(2);
+    const auto started = std::chrono::steady_clock::now();
+    p.Button48Click();
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(shown(Control::StatusPanel1),
+              "Напечатано строк: 1 из 2; не напечатана строка 1 (ФР отказал в приёме строки "
+              "(NAK)).");
 }
 
 // The register takes line 1 (its ACK comes) and is slow to announce the reply: the second stop

@@ -11,17 +11,20 @@
 namespace tarvel {
 namespace {
 
-// One line as it went: 'p' printed with a whole reply, 'c' taken but its reply cut, 'b' busy,
-// 's' silent probe, 'n' ready but the frame not taken.
+// One line as it went: 'p' printed with a whole reply, 'c' taken but its reply cut, 'l' taken
+// but no reply came at all, 'b' busy, 's' silent probe, 'n' ready but the frame neither taken
+// nor answered, 'r' the frame refused with NAK.
 PrintedLine lineOf(char how) {
     PrintedLine line;
     line.probe = how == 'b'   ? ProbeAnswer::Busy
                  : how == 's' ? ProbeAnswer::None
                               : ProbeAnswer::Ready;
     line.probeAnswer = probeAnswerText(line.probe);
-    line.sent = how == 'p' || how == 'c' || how == 'n';
-    line.acknowledged = how == 'p' || how == 'c';
+    line.sent = how == 'p' || how == 'c' || how == 'l' || how == 'n' || how == 'r';
+    line.acknowledged = how == 'p' || how == 'c' || how == 'l';
     line.complete = how == 'p';
+    line.refused = how == 'r';
+    line.replyHex = how == 'p' ? "02410003" : how == 'c' ? "0241" : "";
     return line;
 }
 
@@ -50,8 +53,20 @@ const SummaryCase kSummaries[] = {
     {"FellSilentInTheReply", "pcss", false, 4, 2, 3,
      "Печать прервана: нет ответа от ФР. Напечатано строк: 2 из 4; ответ на строку 2 не дочитан."},
     {"BusyToTheEnd", "pbb", false, 3, 1, 2, "Печать прервана: ФР занят. Напечатано строк: 1 из 3."},
-    {"FrameNotTaken", "pn", false, 2, 1, 2,
-     "Печать прервана: ФР не принял строку. Напечатано строк: 1 из 2."},
+    {"FrameNeitherTakenNorAnswered", "pn", false, 2, 1, 2,
+     "Печать прервана: нет ответа от ФР. Напечатано строк: 1 из 2."},
+    {"FrameRefused", "pr", false, 2, 1, 2,
+     "Печать прервана: ФР отказал в приёме строки (NAK). Напечатано строк: 1 из 2."},
+    // Taken, but its reply never came: not known to be printed, and said so, also when the
+    // register answered again from the next line on.
+    {"ReplyLostThenPrintedOn", "pplp", false, 4, 3, 0,
+     "Напечатано строк: 3 из 4; ответ на строку 3 не получен."},
+    {"TwoRepliesLost", "lpl", false, 3, 1, 0,
+     "Напечатано строк: 1 из 3; ответы на строки 1, 3 не получены."},
+    {"ReplyLostThenSilent", "plss", false, 4, 1, 3,
+     "Печать прервана: нет ответа от ФР. Напечатано строк: 1 из 4; ответ на строку 2 не получен."},
+    {"StopCutTheLastReplyBeforeItBegan", "pl", true, 20, 2, 0,
+     "Печать остановлена. Напечатано строк: 2 из 20; ответ на строку 2 не дочитан."},
     {"OneLinePassedOver", "pbp", false, 3, 2, 2,
      "Напечатано строк: 2 из 3; не напечатана строка 2 (ФР занят)."},
     {"TwoLinesPassedOver", "psppbp", false, 6, 4, 2,

@@ -123,6 +123,33 @@ TEST(ReplyReader, GivesUpAfterFiftyReadsWithoutEnq) {
     }
 }
 
+// The register answers the frame with NAK and says nothing more: it refused the frame, and the
+// reader ends after the next read instead of waiting out fifty more (ten seconds at the
+// register's time-out). A NAK that more bytes follow is passed over as before.
+TEST(ReplyReader, ANakFollowedBySilenceEndsTheWaitAtOnce) {
+    struct Case {
+        const char *name;
+        std::vector<ReadEvent> script;
+        std::size_t reads;
+        bool refused;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"NAK, then silence", {NAK}, 2, true, ""},
+        {"ACK, NAK, then silence", {ACK, NAK}, 3, true, ""},
+        {"NAK, then the ENQ after all", {NAK, ENQ, STX, ETX, kChecksum, EOT}, 6, false, "0203"},
+        {"silence, then a late NAK", scriptOf({repeated(kTimeout, 10), {NAK}}), 12, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPort port(c.script);
+        const ReplyFrame reply = readReplyFrame(port);
+        EXPECT_EQ(port.reads, c.reads);
+        EXPECT_EQ(reply.refused, c.refused);
+        EXPECT_EQ(reply.hex, c.reply);
+    }
+}
+
 TEST(ReplyReader, EnqAtTheFiftiethWaitingReadStillCounts) {
     ScriptedPort port(
         scriptOf({repeated(kTimeout, 50), {ENQ, STX, 0x41, 0x00, ETX, kChecksum, EOT}}));

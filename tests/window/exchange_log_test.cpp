@@ -168,14 +168,16 @@ TEST_F(ExchangeLogTest, APrintJobHeadsEachLineAndNamesItsCommandAndText) {
     EXPECT_EQ(lines.value(at + 2).trimmed(), "86 09 A8 09 E0 09 AD 09 AE 03 **");
 }
 
-// After a line the register refused, or one sent into a line that went away, the next line's
-// probe is our own lone ENQ: the log names it so, and never takes it for a piece of the failed
-// line's frame.
+// After a line the register refused, one whose reply never came, or one sent into a line that
+// went away, the next line's probe is our own lone ENQ: the log names it so, and never takes it
+// for a piece of the failed line's frame.
 TEST_F(ExchangeLogTest, TheProbeAfterAFailedPrintLineIsLoggedAsAProbe) {
     const struct {
         const char *fault;
         const char *probe;
     } cases[] = {{"frame-answer=15@2", "ПК→ФР  05                 ENQ"},
+                 // Taken with ACK, then no reply: the reader's EOTs go unanswered.
+                 {"no-enq@2", "ПК→ФР  05                 ENQ"},
                  {"hangup@2", "ПК→ФР  05                 ENQ (не отправлено)"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);

@@ -421,12 +421,25 @@ void OperatorPresenter::Zapros_sostoyanie() {
 
 void OperatorPresenter::Button15Click() {
     if (clickWhileRunning(Control::Button15)) return;
+    if (refusedOnClosedPort()) return;
     Zapros_sostoyanie();
 }
 
 void OperatorPresenter::Button2Click() {
     if (clickWhileRunning(Control::Button2)) return;
+    if (refusedOnClosedPort()) return;
     runShortCommand(kModeCommand);
+}
+
+// The port closed under the window since the connect (a device pulled out and plugged in again,
+// a server that ended the connection): a query or a print would only meet the closed port and
+// blame the register. It says so instead, and asks for a connect; the tooltip keeps why.
+bool OperatorPresenter::refusedOnClosedPort() {
+    if (CommPortDriver1.Connected() || CommPortDriver1.linkLoss().kind == LinkLoss::Kind::None)
+        return false;
+    showLinkLost(false);
+    view_.setText(Control::StatusPanel1, kPortClosedText);
+    return true;
 }
 
 } // namespace tarvel

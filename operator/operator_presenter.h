@@ -96,6 +96,8 @@ private:
     void showOpenFailure(bool opened, const PortOpenFailure &failure, const std::string &portText);
     // The open port closed by itself; `idle`: found by the idle drain, between exchanges.
     void showLinkLost(bool idle);
+    // True, with panel 1 saying so, when the port closed under the window since the connect.
+    bool refusedOnClosedPort();
     ExchangeContext exchangeContext();
     bool startExchange(Control starter, std::function<void()> work, std::function<void()> done);
     void showProgress(int step, int total);

@@ -9,6 +9,8 @@ class OperatorView;
 
 // The application's title: the caption of its message boxes.
 inline constexpr const char *kApplicationTitle = "Tarvel Print";
+// Panel 1 for a query or print asked of a port that closed under the window.
+inline constexpr const char *kPortClosedText = "Порт закрыт: нажмите «Подключить ФР»";
 
 // After a file was written through a file dialog: "Файл  сохранен.".
 void confirmFileSaved(OperatorView &view);

@@ -98,6 +98,7 @@ void OperatorPresenter::Print_kkm_s_fp(const std::string &line) {
 
 void OperatorPresenter::Button48Click() {
     if (clickWhileRunning(Control::Button48)) return;
+    if (refusedOnClosedPort()) return;
     const std::vector<std::string> lines = view_.displayLines(Control::Memo2);
     if (lines.empty()) {
         view_.message("Error", "Нет текста для печати!", OperatorView::Icon::Error);

@@ -54,12 +54,31 @@ TEST_F(LinkLossTest, ARegisterWhoseDeviceIsGoneIsNoLongerShownReady) {
     EXPECT_FALSE(view->timerRunning);
     EXPECT_TRUE(logHas("порт закрыт: устройство пропало")) << logText();
 
-    // The next query reports the closed port, not an empty answer under "no errors".
+    // A query, a mode query or a print asked now meets the closed port: each says so and asks
+    // for a connect, rather than blaming a register it never reached (the device back again
+    // makes no difference: the port is closed until the operator connects).
+    sim({});
+    view->texts[Control::Memo2] = "line 1\nline 2\n";
+    for (const auto &[name, click] : {std::pair<const char *, void (OperatorPresenter::*)()>{
+                                          "status", &OperatorPresenter::Button15Click},
+                                      {"mode", &OperatorPresenter::Button2Click},
+                                      {"print", &OperatorPresenter::Button48Click}}) {
+        SCOPED_TRACE(name);
+        view->texts[Control::StatusPanel1] = "";
+        (p.*click)();
+        EXPECT_FALSE(p.exchangeRunning());
+        EXPECT_EQ(shown(Control::StatusPanel1), "Порт закрыт: нажмите «Подключить ФР»");
+        EXPECT_NE(view->toolTips[Control::StatusPanel1].find("устройство пропало"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(register_->bytesReceived().empty());
+    // A connect opens it again, and the queries work as before.
+    p.Button4Click();
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_EQ(shown(Control::StatusPanel1), kReady);
     p.Button15Click();
     ASSERT_TRUE(waitForExchange());
-    EXPECT_EQ(shown(Control::StatusPanel1), "Нет связи");
-    EXPECT_EQ(shown(Control::Memo1), "");
-    EXPECT_NE(view->toolTips[Control::StatusPanel1].find("устройство пропало"), std::string::npos);
+    EXPECT_EQ(shown(Control::StatusPanel1), kReady);
 }
 
 TEST_F(LinkLossTest, ANetworkServerThatClosesIsNamedAsTheOneThatDidIt) {

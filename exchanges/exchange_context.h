@@ -21,6 +21,9 @@ struct ExchangeProgress {
         Status,       // the status query
         Mode,         // the mode query
         PrintLine,    // line `step` of `total` of a print job
+        // The register has kept silent for `step` whole seconds since the last command or probe
+        // (told once a second from the first on): the exchange is waiting for it.
+        Waiting,
     };
     Kind kind = Kind::Connect;
     int step = 0; // 1-based

@@ -2,7 +2,9 @@
 // no handshake byte follows a stop; a frame already begun is sent to its end.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "exchanges/exchange_context.h"
@@ -26,8 +28,17 @@ public:
     SerialPort &port() { return port_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A new wait for the register begins: after a frame, or a byte other than the reader's EOT
+    // (which it sends while it still waits for the same answer).
+    void waitAnew();
+
     SerialPort &port_;
     const ExchangeContext &context_;
+    // Since when the register has said nothing (unset: it just did), and the whole seconds of
+    // that silence already reported.
+    std::optional<Clock::time_point> silentSince_;
+    long long reportedSeconds_ = 0;
 };
 
 } // namespace tarvel

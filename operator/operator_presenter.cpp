@@ -149,12 +149,20 @@ void OperatorPresenter::showOpenFailure(bool opened, const PortOpenFailure &fail
                      portFailureText(failure, portText, CommPortDriver1.baudRateValue()));
 }
 
-ExchangeContext OperatorPresenter::exchangeContext() {
+ExchangeContext
+OperatorPresenter::exchangeContext(std::function<void(const ExchangeProgress &)> next) {
     ExchangeContext context;
     context.timings = timings_;
     context.stop = &runner_.stopSignal();
     context.stopAfterLine = &runner_.stopAfterLine();
-    context.onProgress = log_.headings();
+    context.onProgress =
+        log_.headings([this, next = std::move(next)](const ExchangeProgress &progress) {
+            if (progress.kind == ExchangeProgress::Kind::Waiting) {
+                runner_.post([this, seconds = progress.step] { showWaiting(seconds); });
+                return;
+            }
+            if (next) next(progress);
+        });
     return context;
 }
 
@@ -182,6 +190,7 @@ bool OperatorPresenter::startExchange(Control starter, std::function<void()> wor
         view_.setText(starter, restText_);
         stopButton_ = Control::None;
         view_.hideProgress();
+        progressText_.clear();
         log_.exchangeEnded();
         done();
         // The focus goes back to the button that started the exchange, unless the operator has
@@ -195,12 +204,29 @@ bool OperatorPresenter::startExchange(Control starter, std::function<void()> wor
 }
 
 void OperatorPresenter::showProgress(int step, int total) {
-    view_.showProgress(step, total, std::to_string(step) + " из " + std::to_string(total));
+    progressValue_ = step;
+    progressMaximum_ = total;
+    progressText_ = std::to_string(step) + " из " + std::to_string(total);
+    view_.showProgress(step, total, progressText_);
 }
 
 // A phase of an exchange that is no numbered step: the bar stands full with the phase's name.
 void OperatorPresenter::showPhase(const std::string &text) {
+    progressValue_ = progressMaximum_ = 1;
+    progressText_ = text;
     view_.showProgress(1, 1, text);
+}
+
+// The register has said nothing for `seconds`: the bar says the exchange waits for it, so the
+// last line's "00-Ошибок нет" and count do not look like a register at work.
+void OperatorPresenter::showWaiting(int seconds) {
+    if (!runner_.running()) return;
+    const std::string time = std::to_string(seconds) + " с";
+    if (progressText_.empty())
+        view_.showProgress(1, 1, "Ждём ответа ФР: " + time); // a query shows no bar of its own
+    else
+        view_.showProgress(progressValue_, progressMaximum_,
+                           progressText_ + " — ждём ответа ФР: " + time);
 }
 
 void OperatorPresenter::idleTick() {
@@ -290,10 +316,9 @@ void OperatorPresenter::Button4Click() {
     view_.setText(Control::StatusPanel0, portText);
     view_.setText(Control::StatusPanel1, "Нет связи");
     showPhase(connectPhaseText(portText, speedText));
-    ExchangeContext context = exchangeContext();
     // Each step's text stands while the next one waits: the register answered the probe, and
     // its status is being asked.
-    context.onProgress = log_.headings([this, speedText](const ExchangeProgress &progress) {
+    ExchangeContext context = exchangeContext([this, speedText](const ExchangeProgress &progress) {
         if (progress.kind != ExchangeProgress::Kind::Status) return;
         runner_.post([this, speedText] {
             view_.setText(Control::StatusPanel1, "ФР готов к работе.Скорость - " + speedText);
@@ -342,9 +367,8 @@ void OperatorPresenter::Button12Click() {
     view_.setEnabled(Control::ComboBox2, false);
     showProgress(0, kSearchSteps);
 
-    ExchangeContext context = exchangeContext();
     // The boxes follow the search, as the operator watches it go from port to port.
-    context.onProgress = log_.headings([this](const ExchangeProgress &progress) {
+    ExchangeContext context = exchangeContext([this](const ExchangeProgress &progress) {
         // Found ready: said at once, while its status is asked.
         if (progress.kind == ExchangeProgress::Kind::SearchStatus)
             runner_.post([this, progress] {

@@ -98,10 +98,13 @@ private:
     void showLinkLost(bool idle);
     // True, with panel 1 saying so, when the port closed under the window since the connect.
     bool refusedOnClosedPort();
-    ExchangeContext exchangeContext();
+    // The context of an exchange: its timings, its stop, and its progress to the log's headings,
+    // to the bar's "waiting for the register", then to `next` (on the exchange's thread).
+    ExchangeContext exchangeContext(std::function<void(const ExchangeProgress &)> next = nullptr);
     bool startExchange(Control starter, std::function<void()> work, std::function<void()> done);
     void showProgress(int step, int total);
     void showPhase(const std::string &text);
+    void showWaiting(int seconds);
     void showShortCommand(const ShortCommandResult &result);
     void printLines(std::vector<MarkedLine> lines);
     // The message box that refuses a print job, naming the character that cannot be printed.
@@ -122,7 +125,10 @@ private:
     LineTimings timings_;
     // The button that started the running exchange; it stops it, and keeps the keyboard focus.
     Control stopButton_ = Control::None;
-    std::string restText_;                            // its text at rest
+    std::string restText_; // its text at rest
+    // What the progress bar shows now, for the waiting text to add to.
+    int progressValue_ = 0, progressMaximum_ = 0;
+    std::string progressText_;
     bool stopPending_ = false;                        // the operator asked for a stop once
     std::chrono::steady_clock::time_point startedAt_; // when the running exchange started
     std::string startCaption_;                        // the caption before any model was named

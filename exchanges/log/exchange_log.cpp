@@ -129,6 +129,8 @@ std::string exchangeHeading(const ExchangeProgress &progress) {
     case Kind::PrintLine:
         return "Печать: строка " + std::to_string(progress.step) + " из " +
                std::to_string(progress.total);
+    case Kind::Waiting:
+        break; // no step of its own: the log shows the time-outs themselves
     }
     return {};
 }
@@ -136,7 +138,8 @@ std::string exchangeHeading(const ExchangeProgress &progress) {
 std::function<void(const ExchangeProgress &)>
 withLogHeadings(ExchangeLog &log, std::function<void(const ExchangeProgress &)> next) {
     return [&log, next = std::move(next)](const ExchangeProgress &progress) {
-        if (log.recording()) log.beginExchange(exchangeHeading(progress));
+        if (progress.kind != ExchangeProgress::Kind::Waiting && log.recording())
+            log.beginExchange(exchangeHeading(progress));
         if (next) next(progress);
     };
 }

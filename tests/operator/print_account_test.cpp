@@ -75,6 +75,27 @@ TEST_F(PrintAccountTest, AJobThatDidNotPrintEveryLineSaysHowFarItGot) {
     }
 }
 
+// While the register keeps silent past a second, the bar says the job waits for it, and for how
+// long, instead of standing on the last line's count as if all were well; the next line's
+// answer puts the count back. A query, which shows no bar of its own, says it too.
+TEST_F(PrintAccountTest, ALongSilenceIsShownAsAWaitForTheRegister) {
+    tarvel::OperatorPresenter &p = connectTo({"--fault", "no-enq@3", "--fault", "no-enq@6"});
+    fillMemo2(4);
+    p.Button48Click();
+    const auto waiting = [&](const std::string &text) {
+        return view->runUntil([&] { return view->progress.format == text; }, 20000);
+    };
+    EXPECT_TRUE(waiting("1 из 4 — ждём ответа ФР: 1 с")) << view->progress.format;
+    EXPECT_TRUE(waiting("1 из 4 — ждём ответа ФР: 2 с")) << view->progress.format;
+    EXPECT_TRUE(waiting("2 из 4")) << view->progress.format;
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_FALSE(view->progress.shown);
+
+    p.Button15Click(); // frame 6: no reply comes either
+    EXPECT_TRUE(waiting("Ждём ответа ФР: 1 с")) << view->progress.format;
+    ASSERT_TRUE(waitForExchange());
+}
+
 // A register that refuses a line with NAK has said all it will: the job goes on at once rather
 // than waiting out fifty reads (ten seconds) for a reply that cannot come.
 TEST_F(PrintAccountTest, ALineRefusedWithNakIsNotWaitedOut) {

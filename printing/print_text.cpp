@@ -1,6 +1,7 @@
 // Converting and checking the text of a print job.
 #include "printing/print_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "printing/character_names.h"
@@ -90,6 +91,70 @@ bool printedOtherwise(unsigned char byte) {
     return byte >= 0x80 && byte <= 0xBF;
 }
 
+// Which check a character fails, if any: the kinds a refusal names apart.
+enum class Trouble { None, Control, NoByte, PrintedOtherwise };
+
+Trouble troubleOf(char32_t c) {
+    if (isControl(c)) return Trouble::Control;
+    const std::optional<char> byte = byteOf(c);
+    if (!byte) return Trouble::NoByte;
+    return printedOtherwise(static_cast<unsigned char>(*byte)) ? Trouble::PrintedOtherwise
+                                                               : Trouble::None;
+}
+
+Trouble troubleOf(const UnprintableCharacter &found) {
+    if (found.control) return Trouble::Control;
+    return found.printedOtherwise ? Trouble::PrintedOtherwise : Trouble::NoByte;
+}
+
+// Counts the characters of the refused one's kind that follow it in `lines`, and notes the
+// different ones; the list shown stays short.
+void noteTheOthers(const std::vector<std::u16string> &lines, UnprintableCharacter &found) {
+    constexpr std::size_t kSignsShown = 10;
+    const Trouble kind = troubleOf(found);
+    for (std::size_t index = static_cast<std::size_t>(found.line) - 1; index < lines.size();
+         ++index) {
+        const std::u16string &line = lines[index];
+        int column = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            ++column;
+            const char32_t c = characterAt(line, i);
+            const bool after = static_cast<int>(index) + 1 > found.line || column > found.column;
+            if (!after || troubleOf(c) != kind) continue;
+            ++found.moreOfItsKind;
+            const bool listed = c == found.character ||
+                                std::find(found.otherSigns.begin(), found.otherSigns.end(), c) !=
+                                    found.otherSigns.end();
+            if (!listed && found.otherSigns.size() < kSignsShown) found.otherSigns.push_back(c);
+        }
+    }
+}
+
+// How a sign of the list looks: a control character and an invisible one by name.
+std::string signInList(char32_t c) {
+    if (const std::optional<std::string_view> name = controlCharacterName(c))
+        return std::string(*name);
+    if (const std::optional<LookalikeCharacter> words = registerLookalike(c);
+        words && !words->visible)
+        return std::string(words->name);
+    const std::string look = lookOf(c);
+    return look.empty() ? codePointText(c) : look;
+}
+
+// "; и ещё 4 таких знака: №, «, », —", or nothing when the refused one is the only one.
+std::string othersText(const UnprintableCharacter &found) {
+    if (found.moreOfItsKind == 0) return {};
+    const int n = found.moreOfItsKind;
+    const char *words = n % 10 == 1 && n % 100 != 11 ? " такой знак"
+                        : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20)
+                            ? " таких знака"
+                            : " таких знаков";
+    std::string text = "; и ещё " + std::to_string(n) + words;
+    for (std::size_t i = 0; i < found.otherSigns.size(); ++i)
+        text += (i == 0 ? ": " : ", ") + signInList(found.otherSigns[i]);
+    return text;
+}
+
 std::string placeText(const UnprintableCharacter &found) {
     return "Строка " + std::to_string(found.line) + ", позиция " + std::to_string(found.column) +
            ": ";
@@ -99,14 +164,16 @@ std::string placeText(const UnprintableCharacter &found) {
 
 std::string unprintableText(const UnprintableCharacter &found) {
     const std::string shown = shownCharacter(found.character);
-    std::string text = placeText(found);
+    std::string what;
     if (found.control)
-        text += controlText(found.character);
+        what = controlText(found.character);
     else if (found.printedOtherwise)
-        text += lookalikeText(found.character);
+        what = lookalikeText(found.character);
     else
-        text += "символа " + shown + " нет в кодировке ФР (Windows-1251).";
-    return text + " Ничего не отправлено.";
+        what = "символа " + shown + " нет в кодировке ФР (Windows-1251).";
+    // The others of its kind go into the same sentence, before its full stop.
+    what.pop_back();
+    return placeText(found) + what + othersText(found) + ". Ничего не отправлено.";
 }
 
 std::optional<UnprintableCharacter> findUnsavable(const std::vector<std::u16string> &lines) {
@@ -153,6 +220,7 @@ PrintText encodePrintText(const std::vector<std::u16string> &lines) {
         std::optional<UnprintableCharacter> refused = findUnprintableInLine(bytes, number);
         if (!refused) refused = unwritable;
         if (refused) {
+            noteTheOthers(lines, *refused);
             result.lines.clear();
             result.refused = refused;
             return result;

@@ -21,11 +21,17 @@ struct UnprintableCharacter {
     bool control = false; // a control character; otherwise one Windows-1251 cannot write
     // Windows-1251 writes it as 0x80–0xBF, which the register prints as another sign (Ё, №, «).
     bool printedOtherwise = false;
+    // How many more characters of the same kind the text holds after this one, and the
+    // different ones among them in the order they come (encodePrintText fills both in), so one
+    // refusal tells the operator all there is to mend.
+    int moreOfItsKind = 0;
+    std::vector<char32_t> otherSigns;
 };
 
 // The operator's message (UTF-8): the line, the column, the character as it looks (a control
 // character and an invisible one by name alone), its name and U+XXXX, the plain form to write
-// instead where one exists, and that nothing was sent.
+// instead where one exists, how many more such characters follow and which, and that nothing
+// was sent.
 std::string unprintableText(const UnprintableCharacter &found);
 
 struct PrintText {

@@ -157,6 +157,51 @@ TEST(PrintText, TheMessageNamesLineColumnAndCharacter) {
         EXPECT_EQ(unprintableText(m.found), m.text);
 }
 
+// One refusal names the first sign and tells how many more of its kind the text holds and which,
+// so a line with Ё, №, «, » and a dash takes one correction, not five tries; signs of another
+// kind (an emoji here) wait for their own refusal.
+TEST(PrintText, ARefusalCountsTheOthersOfItsKind) {
+    struct Case {
+        const char *name;
+        std::vector<std::u16string> lines;
+        int line, column, more;
+        std::string othersSaid; // the part of the message before ". Ничего не отправлено."
+    };
+    const Case cases[] = {
+        {"five signs on one line",
+         {u"ИТОГ", u"Ёлка № «1» — да"},
+         2,
+         1,
+         4,
+         "напишите вместо него «Е»; и ещё 4 таких знака: №, «, », —"},
+        {"the same sign twice, and one on a later line",
+         {u"Ёж Ёж", u"ok", u"N№"},
+         1,
+         1,
+         2,
+         "напишите вместо него «Е»; и ещё 2 таких знака: №"},
+        {"one more", {u"«a»"}, 1, 1, 1, "; и ещё 1 такой знак: »"},
+        {"eleven more", {u"Ё" + std::u16string(11, u'Ё')}, 1, 1, 11, "; и ещё 11 таких знаков"},
+        {"a lone one", {u"Ё😀"}, 1, 1, 0, "напишите вместо него «Е»"},
+        {"control characters by name",
+         {u"a	b	c"},
+         1,
+         2,
+         2,
+         "; и ещё 2 таких знака: символ начала заголовка"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintText text = encodePrintText(c.lines);
+        ASSERT_TRUE(text.refused);
+        EXPECT_EQ(text.refused->line, c.line);
+        EXPECT_EQ(text.refused->column, c.column);
+        EXPECT_EQ(text.refused->moreOfItsKind, c.more);
+        const std::string message = unprintableText(*text.refused);
+        EXPECT_TRUE(message.ends_with(c.othersSaid + ". Ничего не отправлено.")) << message;
+    }
+}
+
 // Windows-1251 writes these as 0x80–0xBF, where the register's code page has other signs: each
 // is refused wherever the text comes from (the operator's Unicode or bytes already in
 // Windows-1251), named, and never passed as it is.

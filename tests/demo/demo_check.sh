@@ -40,15 +40,9 @@ fail() {
 set -E
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 1000); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.01
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=../support/xvfb.sh
+. tests/support/xvfb.sh
+start_xvfb "$work" || fail "Xvfb did not start"
 
 # The demo as the README gives it, the exchange log beside it (--trace goes on to the window).
 echo "demo check: scripts/demo installs what it needs and builds first (its output: $work/demo.out)"

@@ -22,17 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 1000); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.01
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 export LOCPATH=$locales
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 2>/dev/null
 "$@"

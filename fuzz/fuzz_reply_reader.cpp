@@ -109,6 +109,19 @@ void checkReplyText(const std::string &reply) {
     check(reply.empty() || reply.starts_with("02"), "a reply starts with the STX");
 }
 
+// The reads of a reader that sees no ENQ: 51, or fewer where the register's NAK was followed by
+// a read that brought nothing (it refused the frame, and the wait ends there).
+std::size_t readsWithoutEnq(const std::vector<ReadEvent> &script) {
+    std::uint8_t held = 0x00;
+    if (const ReadEvent first = eventAt(script, 0)) held = *first;
+    for (std::size_t k = 1; k <= 50; ++k) {
+        const ReadEvent event = eventAt(script, k);
+        if (!event && held == ctl::NAK) return k + 1;
+        if (event) held = *event;
+    }
+    return 51;
+}
+
 // Where the sends stood and what they were: EOTs only while waiting for the ENQ, then ACK after
 // the ENQ and ACK after the checksum, the last followed by exactly one read.
 void checkHandshake(const FlakyPort &port, const std::string &reply,
@@ -124,7 +137,8 @@ void checkHandshake(const FlakyPort &port, const std::string &reply,
     }
     if (acks.empty()) {
         check(reply.empty(), "no reply without an ENQ");
-        check(port.reads == 51, "a reader that saw no ENQ stops after 51 reads");
+        check(port.reads == readsWithoutEnq(script),
+              "a reader that saw no ENQ stops after 51 reads, or at the silence after a NAK");
         return;
     }
     check(acks.size() == 2, "an announced reply is answered with two ACKs");

@@ -23,7 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char *const kIncompleteReplyText = "ответ ФР неполный";
-const char *const kFrameRefusedText = "ФР отказал в приёме строки (NAK)";
 
 // Times the exchange and stamps the host's clock at its end, however the command returns.
 class ExchangeTimer {
@@ -71,7 +70,7 @@ void failByReply(RunResult &result, const ReplyValues &reply, bool answerIsEnoug
         result.messages.push_back(kIncompleteReplyText);
         return result.fail(cause, kIncompleteReplyText);
     case Cause::FrameRefused:
-        return result.fail(cause, kFrameRefusedText);
+        return result.fail(cause, kLineRefusedText);
     default:
         return result.fail(cause, reply.resultText.value_or(""));
     }
@@ -331,7 +330,7 @@ RunResult runPrintCommand(SerialPort &port, const LinkSetup &setup,
         const Cause cause = replyCause(result.receipt.back().reply);
         if (outranks(cause, worst)) worst = cause, worstLine = i;
         if (line.sent)
-            result.lines.push_back(line.refused ? kFrameRefusedText
+            result.lines.push_back(line.refused ? kLineRefusedText
                                                 : terminalResultText(line.resultCode));
     }
     // Counted as the register took them: a line it acknowledged is on the receipt, also when

@@ -35,11 +35,11 @@ void putStatus(Json &json, const std::optional<StatusValues> &status) {
     json["shifts"] = orNull(values.shifts);
     // Whether the mode takes no sale until a person acts (as the Nagios and Prometheus forms
     // judge it), and the mode in words as the reason; null without a mode.
-    json["blocked"] = values.mode ? Json(modeBlocksSales(*values.mode)) : Json(nullptr);
+    const bool blocked = values.mode && modeBlocksSales(*values.mode);
+    json["blocked"] = values.mode ? Json(blocked) : Json(nullptr);
     json["blockedReason"] =
-        values.mode && modeBlocksSales(*values.mode)
-            ? Json(modeText(static_cast<std::uint8_t>(*values.mode)).value_or(""))
-            : Json(nullptr);
+        blocked ? Json(modeText(static_cast<std::uint8_t>(*values.mode)).value_or(""))
+                : Json(nullptr);
 }
 
 Json nestedStatus(const std::optional<StatusValues> &status) {

@@ -30,6 +30,7 @@
 #include "link/hex_text.h"
 #include "link/network_port_name.h"
 #include "link/port_choices.h"
+#include "link/port_failure_text.h"
 #include "link/port_holder.h"
 #include "link/speed_text.h"
 #include "link/stop_signal.h"
@@ -70,6 +71,11 @@ struct Refusal {
 
 // Writes the run's result in the form asked for and checks that it reached standard output.
 // Returns the exit status: the result's, or EX_IOERR when standard output failed.
+// A machine's form (--json, zabbix-lld) writes its JSON alone unless --verbose asks for more.
+bool jsonAlone(bool json, std::optional<OutputFormat> format, bool verbose) {
+    return (json || format == OutputFormat::ZabbixDiscovery) && !verbose;
+}
+
 int writeResult(const RunResult &result, bool json) {
     if (monitoringForm) return writeMonitoringResult(result, *monitoringForm);
     for (const std::string &message : result.messages)
@@ -121,9 +127,9 @@ LinkSetup linkSetup(const CliOptions &options, const StoredSettings &stored) {
     // A network address mistyped is the command line's fault (or the settings'), not a port
     // that is missing: a monitoring check must say UNKNOWN for it, not CRITICAL.
     if (isNetworkPortName(setup.portName) && !parseNetworkPortName(setup.portName)) {
-        const std::string what = "«" + setup.portName +
-                                 "» — не адрес сетевого порта: нужен tcp://УЗЕЛ:ПОРТ или "
-                                 "rfc2217://УЗЕЛ:ПОРТ";
+        PortOpenFailure failure;
+        failure.kind = PortOpenFailure::Kind::BadAddress;
+        const std::string what = portFailureWords(failure, setup.portName, 0).sentence;
         if (options.port) throw Refusal{Cause::Usage, "--port: " + what};
         throw Refusal{Cause::BadSettings, settings::storedValuePlace("Port", "prt") + ": " + what};
     }
@@ -374,8 +380,7 @@ int main(int argc, char **argv) {
             writePrometheusFile(refused, *error.output);
         }
         const bool nagios = asksForNagios(arguments);
-        keepMessagesOffStandardError(
-            (error.json || error.format == OutputFormat::ZabbixDiscovery) && !error.verbose);
+        keepMessagesOffStandardError(jsonAlone(error.json, error.format, error.verbose));
         chooseRedirectedEncoding("auto", !nagios && !error.json);
         if (nagios) return nagiosUsageError(error.message);
         asciiJson = error.ascii;
@@ -386,8 +391,7 @@ int main(int argc, char **argv) {
                              options.help || options.version ||
                                  (!options.json && options.format == OutputFormat::Text));
     asciiJson = options.ascii;
-    keepMessagesOffStandardError(
-        (options.json || options.format == OutputFormat::ZabbixDiscovery) && !options.verbose);
+    keepMessagesOffStandardError(jsonAlone(options.json, options.format, options.verbose));
     if (options.help || options.version) {
         if (options.help)
             std::cout << helpText();

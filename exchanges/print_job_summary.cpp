@@ -22,7 +22,7 @@ std::string lineFailureReason(const PrintedLine &line) {
         return "ФР занят";
     case ProbeAnswer::Ready:
         // Ready for it, yet the frame was refused, or neither acknowledged nor answered.
-        return line.refused ? "ФР отказал в приёме строки (NAK)" : "нет ответа от ФР";
+        return line.refused ? kLineRefusedText : "нет ответа от ФР";
     }
     return "ФР не готов (ответ " + line.probeAnswer + ")";
 }

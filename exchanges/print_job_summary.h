@@ -33,6 +33,9 @@ struct PrintJobSummary {
 // `total`: the lines the job was given (a stopped job tried fewer).
 PrintJobSummary summarizePrintJob(const PrintJobResult &job, int total);
 
+// A line the register answered with NAK, as the window, the text mode and the JSON say it.
+inline constexpr const char *kLineRefusedText = "ФР отказал в приёме строки (NAK)";
+
 // Why the register did not take a line, in words that follow "Печать прервана: ".
 std::string lineFailureReason(const PrintedLine &line);
 

@@ -157,14 +157,10 @@ void LogKeeper::saveLog(bool passwordShown) {
                       OperatorView::Icon::Error);
         return;
     }
-    if (secret && platform::kOwnerOnlyFiles) {
-        view_.message("Сообщение",
-                      "Файл  сохранен. В нём пароль ФР, поэтому читать и менять его может только "
-                      "владелец (права 0600).",
-                      OperatorView::Icon::None);
-        return;
-    }
-    confirmFileSaved(view_);
+    confirmFileSaved(view_, secret && platform::kOwnerOnlyFiles
+                                ? "В нём пароль ФР, поэтому читать и менять его может только "
+                                  "владелец (права 0600)."
+                                : "");
 }
 
 } // namespace tarvel

@@ -5,8 +5,9 @@
 
 namespace tarvel {
 
-void confirmFileSaved(OperatorView &view) {
-    view.message("Сообщение", "Файл  сохранен.", OperatorView::Icon::None);
+void confirmFileSaved(OperatorView &view, const std::string &note) {
+    view.message("Сообщение", "Файл  сохранен." + (note.empty() ? "" : " " + note),
+                 OperatorView::Icon::None);
 }
 
 std::string settingsReadProblemText(SettingsStore store, const std::string &place,

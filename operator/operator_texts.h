@@ -13,7 +13,8 @@ inline constexpr const char *kApplicationTitle = "Tarvel Print";
 inline constexpr const char *kPortClosedText = "Порт закрыт: нажмите «Подключить ФР»";
 
 // After a file was written through a file dialog: "Файл  сохранен.".
-void confirmFileSaved(OperatorView &view);
+// "Файл  сохранен.", and after it `note` when one is given.
+void confirmFileSaved(OperatorView &view, const std::string &note = {});
 
 // Where the settings live: a per-user file, or the registry of the current user.
 enum class SettingsStore { File, Registry };
